@@ -1,0 +1,48 @@
+#include "pixels/pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wex {
+
+int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize) {
+    const bool empty = xBound == -1 || yBound == -1 || fBound == -1;
+    if (xBound < -1 || yBound < -1 || fBound < -1)
+        throw SizeError("array bounds (" + std::to_string(xBound) + ", " + std::to_string(yBound) +
+                        ", " + std::to_string(fBound) + ") are negative");
+    if (empty) return 0;
+    // Each factor is at most 2^31, so checking after every product keeps the
+    // running value far from 64-bit overflow.
+    int64_t n = static_cast<int64_t>(elementSize);
+    for (int64_t extent : {xBound + 1, yBound + 1, fBound + 1}) {
+        n *= extent;
+        if (n > kMaxArrayBytes)
+            throw SizeError("array bounds (" + std::to_string(xBound) + ", " +
+                            std::to_string(yBound) + ", " + std::to_string(fBound) +
+                            ") need 2 GiB or more");
+    }
+    return n / static_cast<int64_t>(elementSize);
+}
+
+FrameStack::FrameStack(int32_t xBound, int32_t yBound, int32_t fBound)
+    : xBound_(xBound), yBound_(yBound), fBound_(fBound),
+      frameSize_(static_cast<size_t>(elementCount(xBound, yBound, 0, 1))),
+      data_(static_cast<size_t>(elementCount(xBound, yBound, fBound, 1))) {
+    if (data_.empty()) frameSize_ = 0;
+}
+
+Plane FrameStack::framePlane(int32_t f) const {
+    Plane p(xBound_, yBound_);
+    if (!p.empty()) std::memcpy(p.data(), frame(f), frameSize_);
+    return p;
+}
+
+void FrameStack::setFrame(int32_t f, const Plane& p) {
+    if (p.xBound() != xBound_ || p.yBound() != yBound_)
+        throw SizeError("frame of bounds (" + std::to_string(p.xBound()) + ", " +
+                        std::to_string(p.yBound()) + ") does not fit a stack of bounds (" +
+                        std::to_string(xBound_) + ", " + std::to_string(yBound_) + ")");
+    if (!p.empty()) std::memcpy(frame(f), p.data(), frameSize_);
+}
+
+}  // namespace wex

@@ -1,0 +1,160 @@
+// The pixel arrays every program shares.
+//
+// A Plane is one channel of a picture: bytes indexed (x, y) with inclusive
+// bounds 0..xBound and 0..yBound, x fastest. A picture or brush of width W and
+// height H lives in a Plane with bounds (W, H): the last column and row are
+// spare, and several computations run over them. A FrameStack adds a frame
+// index, frames outermost; each frame is laid out as a Plane. A default
+// constructed array is empty (bounds -1).
+//
+// Sizes are checked when an array is made: negative bounds below -1, or a
+// byte count of 2 GiB or more, throw SizeError instead of wrapping around.
+// Element access is checked only in builds with WEX_BOUNDS_CHECK.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wex {
+
+class SizeError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Largest element count in bytes any array may hold (just under 2 GiB, the
+// limit of the host's arrays).
+inline constexpr int64_t kMaxArrayBytes = (int64_t{1} << 31) - 1;
+
+// Number of elements for inclusive bounds, or SizeError.
+int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize);
+
+template <typename T>
+class Grid {
+public:
+    Grid() = default;
+    Grid(int32_t xBound, int32_t yBound)
+        : xBound_(xBound), yBound_(yBound),
+          data_(static_cast<size_t>(elementCount(xBound, yBound, 0, sizeof(T)))) {}
+
+    int32_t xBound() const { return xBound_; }
+    int32_t yBound() const { return yBound_; }
+    // Elements in one row (xBound + 1) and number of rows (yBound + 1).
+    int32_t stride() const { return xBound_ + 1; }
+    int32_t rows() const { return yBound_ + 1; }
+    bool empty() const { return data_.empty(); }
+    size_t size() const { return data_.size(); }
+
+    T& operator()(int32_t x, int32_t y) { return data_[index(x, y)]; }
+    const T& operator()(int32_t x, int32_t y) const { return data_[index(x, y)]; }
+
+    T* data() { return data_.data(); }
+    const T* data() const { return data_.data(); }
+    T* row(int32_t y) { return data_.data() + index(0, y); }
+    const T* row(int32_t y) const { return data_.data() + index(0, y); }
+
+    void fill(T v) { std::fill(data_.begin(), data_.end(), v); }
+    bool operator==(const Grid&) const = default;
+
+private:
+    size_t index(int32_t x, int32_t y) const {
+#ifdef WEX_BOUNDS_CHECK
+        if (x < 0 || y < 0 || x > xBound_ || y > yBound_)
+            throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                    ") outside bounds (" + std::to_string(xBound_) + ", " +
+                                    std::to_string(yBound_) + ")");
+#endif
+        return static_cast<size_t>(y) * static_cast<size_t>(xBound_ + 1) + static_cast<size_t>(x);
+    }
+
+    int32_t xBound_ = -1;
+    int32_t yBound_ = -1;
+    std::vector<T> data_;
+};
+
+using Plane = Grid<uint8_t>;
+using FloatPlane = Grid<float>;
+
+// One channel of an animated brush: frames 0..fBound, each a Plane-shaped block.
+class FrameStack {
+public:
+    FrameStack() = default;
+    FrameStack(int32_t xBound, int32_t yBound, int32_t fBound);
+
+    int32_t xBound() const { return xBound_; }
+    int32_t yBound() const { return yBound_; }
+    int32_t fBound() const { return fBound_; }
+    int32_t stride() const { return xBound_ + 1; }
+    int32_t frames() const { return fBound_ + 1; }
+    size_t frameSize() const { return frameSize_; }
+    bool empty() const { return data_.empty(); }
+    size_t size() const { return data_.size(); }
+
+    uint8_t& operator()(int32_t x, int32_t y, int32_t f) { return data_[index(x, y, f)]; }
+    const uint8_t& operator()(int32_t x, int32_t y, int32_t f) const {
+        return data_[index(x, y, f)];
+    }
+
+    uint8_t* data() { return data_.data(); }
+    const uint8_t* data() const { return data_.data(); }
+    uint8_t* frame(int32_t f) { return data_.data() + index(0, 0, f); }
+    const uint8_t* frame(int32_t f) const { return data_.data() + index(0, 0, f); }
+
+    // Copies of one frame out of and into the stack; the Plane must have the
+    // stack's frame bounds.
+    Plane framePlane(int32_t f) const;
+    void setFrame(int32_t f, const Plane& p);
+
+    bool operator==(const FrameStack&) const = default;
+
+private:
+    size_t index(int32_t x, int32_t y, int32_t f) const {
+#ifdef WEX_BOUNDS_CHECK
+        if (x < 0 || y < 0 || f < 0 || x > xBound_ || y > yBound_ || f > fBound_)
+            throw std::out_of_range("frame element (" + std::to_string(x) + ", " +
+                                    std::to_string(y) + ", " + std::to_string(f) +
+                                    ") outside bounds");
+#endif
+        return static_cast<size_t>(f) * frameSize_ +
+               static_cast<size_t>(y) * static_cast<size_t>(xBound_ + 1) + static_cast<size_t>(x);
+    }
+
+    int32_t xBound_ = -1;
+    int32_t yBound_ = -1;
+    int32_t fBound_ = -1;
+    size_t frameSize_ = 0;
+    std::vector<uint8_t> data_;
+};
+
+// The four channels of one picture or brush, all of one size.
+struct PlaneSet {
+    Plane r, g, b, a;
+
+    PlaneSet() = default;
+    PlaneSet(int32_t xBound, int32_t yBound)
+        : r(xBound, yBound), g(xBound, yBound), b(xBound, yBound), a(xBound, yBound) {}
+
+    Plane& channel(int i) { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
+    const Plane& channel(int i) const { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
+    bool operator==(const PlaneSet&) const = default;
+};
+
+// The four channels of one animated brush.
+struct FrameStackSet {
+    FrameStack r, g, b, a;
+
+    FrameStackSet() = default;
+    FrameStackSet(int32_t xBound, int32_t yBound, int32_t fBound)
+        : r(xBound, yBound, fBound), g(xBound, yBound, fBound), b(xBound, yBound, fBound),
+          a(xBound, yBound, fBound) {}
+
+    FrameStack& channel(int i) { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
+    const FrameStack& channel(int i) const { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
+    bool operator==(const FrameStackSet&) const = default;
+};
+
+}  // namespace wex
