@@ -5,7 +5,9 @@
 namespace wex {
 
 HostError::HostError(const QString& method, const QString& reason)
-    : std::runtime_error((method + ": " + reason).toStdString()), method_(method), reason_(reason) {}
+    : std::runtime_error((method + ": " + reason).toStdString()),
+      method_(method),
+      reason_(reason) {}
 
 const QStringList& hostMethodNames() {
     static const QStringList names = {

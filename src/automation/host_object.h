@@ -26,18 +26,18 @@ struct FormRef {
 };
 
 class HostError : public std::runtime_error {
-public:
+  public:
     HostError(const QString& method, const QString& reason);
     const QString& method() const { return method_; }
     const QString& reason() const { return reason_; }
 
-private:
+  private:
     QString method_;
     QString reason_;
 };
 
 class HostObject {
-public:
+  public:
     virtual ~HostObject() = default;
 
 #define WEX_DECLARE_PURE(R, name, params, args) virtual R name params = 0;

@@ -1,0 +1,59 @@
+// A session bus of a test's own, and a stand-in host running on it.
+//
+// Tests run in parallel, so each one that needs a bus starts its own
+// dbus-daemon instead of sharing the session bus: two hosts on one bus would
+// fight over the host's name.
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace wex::testing {
+
+class PrivateBus {
+  public:
+    PrivateBus();  // starts the daemon; throws std::runtime_error when it cannot
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    const QString& address() const { return address_; }
+    // A new connection of this process to the bus, under a unique name.
+    QDBusConnection connect(const QString& name = {});
+    // The environment for a child process that should use this bus.
+    QProcessEnvironment environment() const;
+
+  private:
+    QProcess daemon_;
+    QString address_;
+    QStringList connectionNames_;
+};
+
+// A wexfield-host process on a private bus; stopped when destroyed.
+class HostProcess {
+  public:
+    HostProcess(PrivateBus& bus, const QStringList& args = {"--headless"});
+    ~HostProcess();
+
+    QProcess& process() { return process_; }
+    // Output so far (stdout and stderr), for failure messages.
+    QString output();
+
+  private:
+    QProcess process_;
+};
+
+// Paths of built programs, from the build tree the tests belong to.
+QString buildPath(const QString& relative);
+QString hostExecutable();
+QString programExecutable(const QString& name);
+
+// Runs the Qt event loop until pred() holds or the time is up.
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+
+}  // namespace wex::testing
