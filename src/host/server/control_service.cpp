@@ -1,0 +1,78 @@
+#include "host/server/control_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "automation/bus_names.h"
+#include "host/server/program_launcher.h"
+
+namespace wex::host {
+
+template <typename F>
+auto ControlService::guarded(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const HostError& e) {
+        if (calledFromDBus()) sendErrorReply(bus::kErrorFailed, e.reason());
+    } catch (const std::exception& e) {
+        if (calledFromDBus()) sendErrorReply(bus::kErrorFailed, QString::fromUtf8(e.what()));
+    }
+    return decltype(f())();
+}
+
+void ControlService::LoadPicture(const QString& path) {
+    guarded([&] { model_.loadPicture(path); });
+}
+void ControlService::SavePicture(const QString& path) {
+    guarded([&] { model_.savePicture(path); });
+}
+void ControlService::LoadBrush(const QString& path) {
+    guarded([&] { model_.loadBrush(path); });
+}
+void ControlService::SaveBrush(const QString& path) {
+    guarded([&] { model_.saveBrush(path); });
+}
+void ControlService::LoadAnimBrush(const QStringList& paths) {
+    guarded([&] { model_.loadAnimBrush(paths); });
+}
+int ControlService::SaveAnimBrush(const QString& pattern) {
+    return guarded([&] { return model_.saveAnimBrush(pattern); });
+}
+void ControlService::ClearBrush() {
+    guarded([&] { model_.clearBrush(); });
+}
+void ControlService::ClearAnimBrush() {
+    guarded([&] { model_.clearAnimBrush(); });
+}
+void ControlService::SaveForceField(const QString& xPath, const QString& yPath) {
+    guarded([&] { model_.saveForceField(xPath, yPath); });
+}
+double ControlService::ForceFieldSettings(double& drag) {
+    const auto s = model_.forceFieldSettings();
+    drag = s.drag;
+    return s.power;
+}
+void ControlService::SetAnswer(const QString& kind, const QString& value) {
+    guarded([&] { model_.setAnswer(kind, value); });
+}
+QStringList ControlService::Messages() {
+    return model_.messages();
+}
+QStringList ControlService::CallLog() {
+    return log_.calls();
+}
+void ControlService::ClearCallLog() {
+    log_.clear();
+}
+
+void ControlService::Launch(const QString& program) {
+    const QString failure = ProgramLauncher::launch(program);
+    if (!failure.isEmpty() && calledFromDBus()) sendErrorReply(bus::kErrorFailed, failure);
+}
+
+void ControlService::Quit() {
+    // Reply first, then leave the event loop.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+}  // namespace wex::host

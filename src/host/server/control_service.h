@@ -1,0 +1,48 @@
+// The host's control interface "Wexfield.Control" at /Control, for scripts
+// and tests: files in and out, prepared dialog answers, the call log.
+#pragma once
+
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+#include "automation/recording_host.h"
+#include "host/model/host_model.h"
+
+namespace wex::host {
+
+class ControlService : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "Wexfield.Control")
+  public:
+    ControlService(HostModel& model, RecordingHost& log, QObject* parent = nullptr)
+        : QObject(parent), model_(model), log_(log) {}
+
+  public slots:
+    Q_SCRIPTABLE void LoadPicture(const QString& path);
+    Q_SCRIPTABLE void SavePicture(const QString& path);
+    Q_SCRIPTABLE void LoadBrush(const QString& path);
+    Q_SCRIPTABLE void SaveBrush(const QString& path);
+    Q_SCRIPTABLE void LoadAnimBrush(const QStringList& paths);
+    Q_SCRIPTABLE int SaveAnimBrush(const QString& pattern);
+    Q_SCRIPTABLE void ClearBrush();
+    Q_SCRIPTABLE void ClearAnimBrush();
+    Q_SCRIPTABLE void SaveForceField(const QString& xPath, const QString& yPath);
+    Q_SCRIPTABLE double ForceFieldSettings(double& drag);
+    Q_SCRIPTABLE void SetAnswer(const QString& kind, const QString& value);
+    Q_SCRIPTABLE QStringList Messages();
+    Q_SCRIPTABLE QStringList CallLog();
+    Q_SCRIPTABLE void ClearCallLog();
+    Q_SCRIPTABLE void Launch(const QString& program);
+    Q_SCRIPTABLE void Quit();
+
+  private:
+    // Runs a model call; a failure becomes the D-Bus error reply.
+    template <typename F>
+    auto guarded(F&& f) -> decltype(f());
+
+    HostModel& model_;
+    RecordingHost& log_;
+};
+
+}  // namespace wex::host

@@ -1,0 +1,155 @@
+// wexfield-host: the stand-in host of the plug-in suite.
+#include <fcntl.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "automation/bus_names.h"
+#include "automation/host_dispatcher.h"
+#include "automation/recording_host.h"
+#include "host/model/demo_data.h"
+#include "host/model/host_model.h"
+#include "host/server/control_service.h"
+
+namespace {
+
+using wex::host::HostModel;
+
+struct Options {
+    bool headless = false;
+    bool demo = false;
+    QString picture, brush;
+    QStringList anim;
+};
+
+Options parseOptions(const QStringList& args) {
+    QCommandLineParser p;
+    p.setApplicationDescription("The stand-in host of the Wexfield plug-in suite.");
+    p.addHelpOption();
+    p.addOption({"headless", "No windows; dialogs are answered through Wexfield.Control."});
+    p.addOption({"demo", "Start with the demo picture, brush and animated brush."});
+    p.addOption({"picture", "Load the picture buffer from <file>.", "file"});
+    p.addOption({"brush", "Load the custom brush from <file>.", "file"});
+    p.addOption({"anim", "Load the animated brush from the given files, in order.", "file"});
+    p.addPositionalArgument("frames", "More frame files for --anim.", "[frame...]");
+    p.process(args);
+    Options o;
+    o.headless = p.isSet("headless");
+    o.demo = p.isSet("demo");
+    o.picture = p.value("picture");
+    o.brush = p.value("brush");
+    o.anim = p.values("anim") + (p.isSet("anim") ? p.positionalArguments() : QStringList());
+    return o;
+}
+
+// The host shows a window it was handed once its reply has gone out, centred
+// over its own window (a headless host has none: the empty rectangle).
+void showForm(QDBusConnection bus, const wex::FormRef& form) {
+    if (form.service.isEmpty()) return;
+    QDBusMessage show =
+        QDBusMessage::createMethodCall(form.service, form.path, wex::bus::kFormInterface, "Show");
+    show << 0 << 0 << 0 << 0;
+    QTimer::singleShot(0, [bus, show]() mutable { bus.asyncCall(show); });
+}
+
+void printSummary(const HostModel& model) {
+    auto size = [](const wex::Plane& p) {
+        return p.empty() ? QString("none") : QString("%1 x %2").arg(p.xBound()).arg(p.yBound());
+    };
+    std::printf(
+        "wexfield-host is serving %s on the session bus.\n"
+        "  picture:        %s\n"
+        "  custom brush:   %s\n"
+        "  animated brush: %s\n"
+        "Try:\n"
+        "  gdbus call --session --dest %s --object-path %s --method %s.Wex_BufferWidth\n"
+        "  gdbus call --session --dest %s --object-path %s --method Wexfield.Control.Launch "
+        "Gridreel_pb\n",
+        wex::bus::kHostService, qPrintable(size(model.picture().r)),
+        qPrintable(size(model.brush().r)),
+        model.hasAnimBrush() ? qPrintable(QString("%1 frames of %2")
+                                              .arg(model.animBrush().r.frames())
+                                              .arg(size(model.animBrush().r.framePlane(0))))
+                             : "none",
+        wex::bus::kHostService, wex::bus::kHostPath, wex::bus::kHostInterface,
+        wex::bus::kHostService, wex::bus::kControlPath);
+    std::fflush(stdout);
+}
+
+// SIGTERM and SIGINT end the event loop cleanly: the handler only writes to
+// a pipe, which the event loop watches.
+int signalPipe[2] = {-1, -1};
+
+void quitOnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+void installQuitSignals(QObject* parent) {
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    std::signal(SIGTERM, quitOnSignal);
+    std::signal(SIGINT, quitOnSignal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool headless = [&] {
+        for (int i = 1; i < argc; ++i)
+            if (QByteArray(argv[i]) == "--headless") return true;
+        return false;
+    }();
+    std::unique_ptr<QCoreApplication> app;
+    if (headless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName("wexfield-host");
+    const Options options = parseOptions(app->arguments());
+
+    HostModel model;
+    try {
+        if (options.demo) wex::host::demo::load(model);
+        if (!options.picture.isEmpty()) model.loadPicture(options.picture);
+        if (!options.brush.isEmpty()) model.loadBrush(options.brush);
+        if (!options.anim.isEmpty()) model.loadAnimBrush(options.anim);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wexfield-host: %s\n", e.what());
+        return 2;
+    }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "wexfield-host: no session bus: %s\n",
+                     qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    wex::RecordingHost recorder(model);
+    wex::HostDispatcher dispatcher(recorder);
+    wex::host::ControlService control(model, recorder);
+    model.setFormHandler([bus](const wex::FormRef& form, int16_t) { showForm(bus, form); });
+
+    // The objects exist before the name does, so whoever sees the name finds them.
+    bus.registerVirtualObject(wex::bus::kHostPath, &dispatcher);
+    bus.registerObject(wex::bus::kControlPath, &control, QDBusConnection::ExportScriptableSlots);
+    if (!bus.registerService(wex::bus::kHostService)) {
+        std::fprintf(stderr,
+                     "wexfield-host: the name %s is already taken on this bus: another host is "
+                     "running.\n",
+                     wex::bus::kHostService);
+        return 1;
+    }
+    installQuitSignals(app.get());
+    printSummary(model);
+    return app->exec();
+}

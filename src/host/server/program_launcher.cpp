@@ -1,0 +1,48 @@
+#include "host/server/program_launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace wex {
+
+const QStringList& ProgramLauncher::programs() {
+    static const QStringList names = {"Cadenza_pb",  "Driftmap_pm", "Featherly_pb", "Starloom_pb",
+                                      "Plainout_px", "Gridreel_pb", "Reelgather_pb"};
+    return names;
+}
+
+QString ProgramLauncher::executable(const QString& program) {
+    if (!programs().contains(program)) return {};
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {here.filePath("../apps/" + program + "/" + program),
+          here.filePath("../lib/wexfield/" + program), here.filePath(program)}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) return info.canonicalFilePath();
+    }
+    return {};
+}
+
+QString ProgramLauncher::dataFolder() {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/wexfield";
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QString ProgramLauncher::launch(const QString& program) {
+    if (!programs().contains(program))
+        return QString("\"%1\" is not one of the suite's programs (%2)")
+            .arg(program, programs().join(", "));
+    const QString exe = executable(program);
+    if (exe.isEmpty()) return QString("the program %1 is not installed").arg(program);
+    // The child inherits the host's environment, so it talks to this host's bus.
+    if (!QProcess::startDetached(exe, {}, dataFolder())) return QString("cannot start %1").arg(exe);
+    return {};
+}
+
+}  // namespace wex
