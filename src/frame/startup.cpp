@@ -1,0 +1,79 @@
+#include "frame/startup.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "forms/font.h"
+#include "forms/qt_services.h"
+#include "frame/host_binding.h"
+
+namespace wex {
+namespace {
+
+class LetterKeyFilter : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        int16_t code = text.size() == 1 ? static_cast<int16_t>(text.at(0).unicode()) : 0;
+        if (code == 0) return false;  // keys without text (arrows, Home...) pass
+        RejectLetterKey(code);
+        return code == 0;
+    }
+};
+
+}  // namespace
+
+bool FetchBrush(HostObject& host, int32_t& width, int32_t& height, PlaneSet& working,
+                PlaneSet& backup) {
+    width = host.Wex_GetBrushWidth();
+    height = host.Wex_GetBrushHeight();
+    if (width == 0) {
+        host.Wex_MessageBox("No brush");
+        return false;
+    }
+    working.r = host.Wex_GetBrushRBuffer();
+    working.g = host.Wex_GetBrushGBuffer();
+    working.b = host.Wex_GetBrushBBuffer();
+    working.a = host.Wex_GetBrushABuffer();
+    backup.r = host.Wex_GetBrushRBuffer();
+    backup.g = host.Wex_GetBrushGBuffer();
+    backup.b = host.Wex_GetBrushBBuffer();
+    backup.a = host.Wex_GetBrushABuffer();
+    return true;
+}
+
+void RejectLetterKey(int16_t& keyCode) {
+    const int16_t c = keyCode;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) keyCode = 0;
+}
+
+void rejectLetterKeys(QWidget* textBox) {
+    textBox->installEventFilter(new LetterKeyFilter(textBox));
+}
+
+int runProgram(int argc, char** argv, const QString& name, const StartupRoutine& startup) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(name);
+    QApplication::setFont(formFont());
+    // Windows end the program themselves (quitWhenNoFormIsLoaded): a hidden
+    // main window must not count as closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::unique_ptr<HostObject> host = createHostObject();
+    if (!host) return 1;
+    QtServices services;
+    try {
+        if (!startup(*host, services)) return 0;
+    } catch (const std::exception& e) {
+        services.messageBox(QString::fromUtf8(e.what()), MessageKind::Plain, name);
+        return 1;
+    }
+    return app.exec();
+}
+
+}  // namespace wex
