@@ -51,8 +51,10 @@ void PluginWindow::showOverOwner(const QRect& owner) {
     if (placement_ == WindowPlacement::OwnerCentre) centreWindow(*this, owner);
     if (placement_ == WindowPlacement::ScreenCentre) centreWindow(*this, {});
     show();
-    raise();
-    activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();
+        activateWindow();
+    }
 }
 
 void PluginWindow::prefsCallback() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cstdio>
 
 #include "forms/font.h"
 #include "forms/qt_services.h"
@@ -27,7 +28,34 @@ class LetterKeyFilter : public QObject {
     }
 };
 
+// On a platform without a screen nobody can answer a dialog: messages go to
+// standard error and requests are cancelled, so a program run by scripts and
+// tests never waits for a click.
+class HeadlessServices : public QtServices {
+  public:
+    void messageBox(const QString& text, MessageKind, const QString&) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    QString requestSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString requestFolder(const QString&, const QString&) override { return {}; }
+};
+
+bool hasScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 }  // namespace
+
+bool runGuarded(Services& services, const std::function<void()>& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        services.messageBox(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
 
 bool FetchBrush(HostObject& host, int32_t& width, int32_t& height, PlaneSet& working,
                 PlaneSet& backup) {
@@ -66,11 +94,12 @@ int runProgram(int argc, char** argv, const QString& name, const StartupRoutine&
     QApplication::setQuitOnLastWindowClosed(false);
     std::unique_ptr<HostObject> host = createHostObject();
     if (!host) return 1;
-    QtServices services;
+    std::unique_ptr<Services> services =
+        hasScreen() ? std::make_unique<QtServices>() : std::make_unique<HeadlessServices>();
     try {
-        if (!startup(*host, services)) return 0;
+        if (!startup(*host, *services)) return 0;
     } catch (const std::exception& e) {
-        services.messageBox(QString::fromUtf8(e.what()), MessageKind::Plain, name);
+        services->messageBox(QString::fromUtf8(e.what()), MessageKind::Plain, name);
         return 1;
     }
     return app.exec();

@@ -28,6 +28,11 @@ void RejectLetterKey(int16_t& keyCode);
 // not filtered.
 void rejectLetterKeys(QWidget* textBox);
 
+// Runs an event handler's operation; a failure (a host call that fails, a
+// file that cannot be read) is shown in a modal message box naming what
+// failed, and the operation stops there. Returns whether it ran to the end.
+bool runGuarded(Services& services, const std::function<void()>& operation);
+
 // A program's start-up routine: given the host object and the services, it
 // fetches what it needs and hands over its main window; it returns false
 // when it ended without handing one over.

@@ -1,0 +1,88 @@
+#include "apps/Gridreel_pb/grid_window.h"
+
+#include <variant>
+
+#include "forms/controls.h"
+#include "forms/kv_button.h"
+#include "forms/services.h"
+#include "frame/startup.h"
+#include "utilities/grid_cutter.h"
+
+namespace wex {
+namespace {
+
+TextBox* addNumberBox(Form& form, const char* caption, int y) {
+    auto* label = form.add<Label>();
+    label->setCaption(caption);
+    label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(4, y, 128, 19);
+    auto* box = form.add<TextBox>();
+    box->setGeometry(136, y, 81, 19);
+    rejectLetterKeys(box);
+    return box;
+}
+
+kv_button* addButton(Form& form, const char* caption, int x) {
+    auto* button = form.add<kv_button>();
+    button->setCaption(caption);
+    button->setGeometry(x, 130, 79, 19);
+    return button;
+}
+
+}  // namespace
+
+GridWindow::GridWindow(HostObject& host, Services& services, PictureStore picture)
+    : PluginWindow(host, services, WindowBorder::FixedTool, 236, 153, WindowPlacement::OwnerCentre),
+      picture_(std::move(picture)) {
+    setCaption("Image array to animated brush");
+    nx_ = addNumberBox(*this, "Number of images x", 24);
+    ny_ = addNumberBox(*this, "Number of images y", 46);
+    n_ = addNumberBox(*this, "Total images", 78);
+    ok_ = addButton(*this, "Ok", 4);
+    cancel_ = addButton(*this, "Cancel", 154);
+    connect(ok_, &kv_button::Click, this, [this] { convert(); });
+    connect(cancel_, &kv_button::Click, this, [this] { close(); });
+}
+
+void GridWindow::convert() {
+    const auto request = readGridRequest(nx_->text().toStdString(), ny_->text().toStdString(),
+                                         n_->text().toStdString(), picture_.width, picture_.height);
+    if (const auto* message = std::get_if<std::string>(&request)) {
+        services().messageBox(QString::fromStdString(*message));
+        return;
+    }
+    const GridRequest& r = std::get<GridRequest>(request);
+    const bool sent = runGuarded(services(), [&] {
+        const FrameStackSet frames = cutGrid(picture_.planes, picture_.width, picture_.height, r);
+        host().Wex_CreateEmptyBrush(picture_.width / r.nx, picture_.height / r.ny);
+        host().Wex_CreateNewAnBr(r.n - 1);
+        host().Wex_SeAnimtBrush_R(frames.r);
+        host().Wex_SeAnimtBrush_G(frames.g);
+        host().Wex_SeAnimtBrush_B(frames.b);
+        host().Wex_SeAnimtBrush_A(frames.a);
+        host().Wex_ActivateCustomBrush();
+        host().Wex_Refresh_BrushDisplays();
+    });
+    if (sent) close();
+}
+
+void GridWindow::close() {
+    hide();
+    unload();
+}
+
+bool startGridreel(HostObject& host, Services& services) {
+    PictureStore picture;
+    picture.height = host.Wex_BufferHeight();
+    picture.width = host.Wex_BufferWidth();
+    picture.planes.r = host.Wex_GetRBuffer();
+    picture.planes.g = host.Wex_GetGBuffer();
+    picture.planes.b = host.Wex_GetBBuffer();
+    picture.planes.a = host.Wex_GetABuffer();
+    auto* window = new GridWindow(host, services, std::move(picture));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    handOver(host, *window, "Gridreel", window);
+    return true;
+}
+
+}  // namespace wex

@@ -1,0 +1,497 @@
+#include "host/model/host_model.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "host/model/demo_data.h"
+#include "host/model/host_support.h"
+#include "host/model/spare_edges.h"
+#include "host/model/temp_folder.h"
+#include "pixels/rounding.h"
+
+namespace wex::host {
+namespace {
+
+// Four channels of one size, each with its spare column and row cleared.
+template <typename Set>
+Set cleaned(const Set& set) {
+    Set out;
+    for (int c = 0; c < 4; ++c)
+        out.channel(c) = withClearSpare(set.channel(c));
+    return out;
+}
+
+bool sameShape(const PlaneSet& set) {
+    for (int c = 1; c < 4; ++c)
+        if (set.channel(c).xBound() != set.r.xBound() || set.channel(c).yBound() != set.r.yBound())
+            return false;
+    return true;
+}
+
+bool sameShape(const FrameStackSet& set) {
+    for (int c = 1; c < 4; ++c) {
+        const FrameStack& s = set.channel(c);
+        if (s.xBound() != set.r.xBound() || s.yBound() != set.r.yBound() ||
+            s.fBound() != set.r.fBound())
+            return false;
+    }
+    return true;
+}
+
+// A new canvas: opaque white.
+PlaneSet blankPicture(int32_t w, int32_t h) {
+    PlaneSet picture(w, h);
+    for (int c = 0; c < 4; ++c)
+        picture.channel(c).fill(255);
+    return cleaned(picture);
+}
+
+const QMap<QString, int32_t>& defaultPens() {
+    // A dark interface: charcoal panels, grey outlines, light text, a blue trim.
+    static const QMap<QString, int32_t> pens{{QStringLiteral("background"), 0x00302D2B},
+                                             {QStringLiteral("outline"), 0x00605A56},
+                                             {QStringLiteral("text"), 0x00E6E2DE},
+                                             {QStringLiteral("textbackground"), 0x001E1C1B},
+                                             {QStringLiteral("trim"), 0x00A0703C}};
+    return pens;
+}
+
+}  // namespace
+
+HostModel::HostModel(Options options, QObject* parent)
+    : QObject(parent),
+      picture_(blankPicture(640, 480)),
+      gradients_(demo::gradients()),
+      paperBump_(demo::paperBump()),
+      pens_(defaultPens()) {
+    try {
+        tempFolder_ = options.tempFolder.isEmpty() ? defaultTempFolder()
+                                                   : makePrivateFolder(options.tempFolder);
+    } catch (const FolderError& e) {
+        throw HostError(QStringLiteral("HostModel"), QString::fromStdString(e.what()));
+    }
+}
+
+HostModel::~HostModel() = default;
+
+// ---- Picture buffer
+
+int32_t HostModel::Wex_BufferWidth() {
+    return picture_.r.xBound();
+}
+int32_t HostModel::Wex_BufferHeight() {
+    return picture_.r.yBound();
+}
+Plane HostModel::Wex_GetRBuffer() {
+    return pictureChannel(0);
+}
+Plane HostModel::Wex_GetGBuffer() {
+    return pictureChannel(1);
+}
+Plane HostModel::Wex_GetBBuffer() {
+    return pictureChannel(2);
+}
+Plane HostModel::Wex_GetABuffer() {
+    return pictureChannel(3);
+}
+// The picture always has a full 8-bit alpha channel.
+uint8_t HostModel::Wex_GetAlphabits() {
+    return 8;
+}
+void HostModel::Wex_SetRBuffer(const Plane& plane) {
+    setPictureChannel(__func__, 0, plane);
+}
+void HostModel::Wex_SetGBuffer(const Plane& plane) {
+    setPictureChannel(__func__, 1, plane);
+}
+void HostModel::Wex_SetBBuffer(const Plane& plane) {
+    setPictureChannel(__func__, 2, plane);
+}
+
+Plane HostModel::pictureChannel(int c) const {
+    return picture_.channel(c);
+}
+
+void HostModel::setPictureChannel(const char* method, int c, const Plane& plane) {
+    checkBounds(method, plane, picture_.r.xBound(), picture_.r.yBound(), "picture");
+    picture_.channel(c) = withClearSpare(plane);
+    emit changed(Part::Picture);
+}
+
+// ---- Custom brush
+
+int32_t HostModel::Wex_GetBrushWidth() {
+    return hasBrush() ? brush_.r.xBound() : 0;
+}
+int32_t HostModel::Wex_GetBrushHeight() {
+    return hasBrush() ? brush_.r.yBound() : 0;
+}
+Plane HostModel::Wex_GetBrushRBuffer() {
+    return brushChannel(__func__, 0);
+}
+Plane HostModel::Wex_GetBrushGBuffer() {
+    return brushChannel(__func__, 1);
+}
+Plane HostModel::Wex_GetBrushBBuffer() {
+    return brushChannel(__func__, 2);
+}
+Plane HostModel::Wex_GetBrushABuffer() {
+    return brushChannel(__func__, 3);
+}
+
+void HostModel::Wex_CreateEmptyBrush(int32_t width, int32_t height) {
+    checkSide(__func__, width, height, "brush");
+    brush_ = PlaneSet(width, height);
+    emit changed(Part::Brush);
+}
+
+void HostModel::Wex_SetBrushRBuffer(const Plane& plane) {
+    setBrushChannel(__func__, 0, plane);
+}
+void HostModel::Wex_SetBrushGBuffer(const Plane& plane) {
+    setBrushChannel(__func__, 1, plane);
+}
+void HostModel::Wex_SetBrushBBuffer(const Plane& plane) {
+    setBrushChannel(__func__, 2, plane);
+}
+void HostModel::Wex_SetBrushABuffer(const Plane& plane) {
+    setBrushChannel(__func__, 3, plane);
+}
+
+QString HostModel::Wex_GetBrushMode() {
+    return brushMode_;
+}
+void HostModel::Wex_SetBrushMode(const QString& mode) {
+    brushMode_ = mode;
+}
+int32_t HostModel::Wex_GetBrushSteps() {
+    return brushSteps_;
+}
+
+void HostModel::Wex_SetBrushSteps(int32_t steps) {
+    if (steps < 0)
+        throw HostError(__func__, QStringLiteral("brush steps %1 are negative").arg(steps));
+    brushSteps_ = steps;
+}
+
+void HostModel::Wex_ActivateCustomBrush() {
+    requireBrush(__func__);
+    customBrushActive_ = true;
+    emit changed(Part::Brush);
+}
+
+void HostModel::Wex_LoadBMPtoBrush(const QString& path, bool frameLoad) {
+    loadBrushFile(__func__, path, ImageKind::Bmp, !frameLoad);
+}
+
+void HostModel::Wex_LoadTargatoBrush(const QString& path, bool frameLoad) {
+    loadBrushFile(__func__, path, ImageKind::Targa, !frameLoad);
+}
+
+Plane HostModel::brushChannel(const char* method, int c) const {
+    requireBrush(method);
+    return brush_.channel(c);
+}
+
+void HostModel::setBrushChannel(const char* method, int c, const Plane& plane) {
+    requireBrush(method);
+    checkBounds(method, plane, brush_.r.xBound(), brush_.r.yBound(), "brush");
+    brush_.channel(c) = withClearSpare(plane);
+    emit changed(Part::Brush);
+}
+
+void HostModel::loadBrushFile(const char* method, const QString& path, ImageKind kind,
+                              bool activate) {
+    brush_ = readPlanes(method, path, kind);
+    if (activate) customBrushActive_ = true;
+    emit changed(Part::Brush);
+}
+
+void HostModel::requireBrush(const char* method) const {
+    if (!hasBrush()) throw HostError(method, QStringLiteral("the host has no custom brush"));
+}
+
+// ---- Animated brush
+
+int32_t HostModel::Wex_GetAnimbrush_Totalframes() {
+    return hasAnimBrush() ? anim_.r.fBound() : 0;
+}
+FrameStack HostModel::Wex_GetAnimbrush_R() {
+    return animChannel(__func__, 0);
+}
+FrameStack HostModel::Wex_GetAnimbrush_G() {
+    return animChannel(__func__, 1);
+}
+FrameStack HostModel::Wex_GetAnimbrush_B() {
+    return animChannel(__func__, 2);
+}
+FrameStack HostModel::Wex_GetAnimbrush_A() {
+    return animChannel(__func__, 3);
+}
+
+void HostModel::Wex_CreateNewAnBr(int32_t lastFrame) {
+    requireBrush(__func__);
+    checkAnimSize(__func__, brush_.r.xBound(), brush_.r.yBound(), lastFrame);
+    anim_ = FrameStackSet(brush_.r.xBound(), brush_.r.yBound(), lastFrame);
+    animCursor_ = 0;
+    emit changed(Part::AnimBrush);
+}
+
+void HostModel::Wex_SeAnimtBrush_R(const FrameStack& frames) {
+    setAnimChannel(__func__, 0, frames);
+}
+void HostModel::Wex_SeAnimtBrush_G(const FrameStack& frames) {
+    setAnimChannel(__func__, 1, frames);
+}
+void HostModel::Wex_SeAnimtBrush_B(const FrameStack& frames) {
+    setAnimChannel(__func__, 2, frames);
+}
+void HostModel::Wex_SeAnimtBrush_A(const FrameStack& frames) {
+    setAnimChannel(__func__, 3, frames);
+}
+
+void HostModel::Wex_SetAnimBrushRFrame(const Plane& plane, int32_t frame) {
+    setAnimFrame(__func__, 0, plane, frame);
+}
+void HostModel::Wex_SetAnimBrushGFrame(const Plane& plane, int32_t frame) {
+    setAnimFrame(__func__, 1, plane, frame);
+}
+void HostModel::Wex_SetAnimBrushBFrame(const Plane& plane, int32_t frame) {
+    setAnimFrame(__func__, 2, plane, frame);
+}
+void HostModel::Wex_SetAnimBrushAFrame(const Plane& plane, int32_t frame) {
+    setAnimFrame(__func__, 3, plane, frame);
+}
+
+void HostModel::Wex_Animbrush_Next() {
+    requireAnimBrush(__func__);
+    animCursor_ = (animCursor_ + 1) % anim_.r.frames();
+    emit changed(Part::AnimBrush);
+}
+
+FrameStack HostModel::animChannel(const char* method, int c) const {
+    requireAnimBrush(method);
+    return anim_.channel(c);
+}
+
+void HostModel::setAnimChannel(const char* method, int c, const FrameStack& frames) {
+    requireAnimBrush(method);
+    const FrameStack& old = anim_.channel(c);
+    if (frames.xBound() != old.xBound() || frames.yBound() != old.yBound() ||
+        frames.fBound() != old.fBound())
+        throw HostError(method, QStringLiteral("frames of bounds (%1, %2, %3) do not fit the "
+                                               "animated brush of bounds (%4, %5, %6)")
+                                    .arg(frames.xBound())
+                                    .arg(frames.yBound())
+                                    .arg(frames.fBound())
+                                    .arg(old.xBound())
+                                    .arg(old.yBound())
+                                    .arg(old.fBound()));
+    anim_.channel(c) = withClearSpare(frames);
+    emit changed(Part::AnimBrush);
+}
+
+void HostModel::setAnimFrame(const char* method, int c, const Plane& plane, int32_t frame) {
+    requireAnimBrush(method);
+    FrameStack& stack = anim_.channel(c);
+    if (frame < 0 || frame > stack.fBound())
+        throw HostError(method, QStringLiteral("no frame %1: the animated brush has frames 0 to %2")
+                                    .arg(frame)
+                                    .arg(stack.fBound()));
+    checkBounds(method, plane, stack.xBound(), stack.yBound(), "animated brush frames");
+    stack.setFrame(frame, withClearSpare(plane));
+    emit changed(Part::AnimBrush);
+}
+
+void HostModel::requireAnimBrush(const char* method) const {
+    if (!hasAnimBrush()) throw HostError(method, QStringLiteral("the host has no animated brush"));
+}
+
+// ---- Force field
+
+void HostModel::Wex_CreateFF() {
+    Plane neutral(picture_.r.xBound(), picture_.r.yBound());
+    neutral.fill(128);  // 128 encodes a component of 0: no force anywhere
+    fieldX_ = neutral;
+    fieldY_ = std::move(neutral);
+    emit changed(Part::ForceField);
+}
+
+void HostModel::Wex_SetFF(const Plane& fieldX, const Plane& fieldY) {
+    for (const Plane* p : {&fieldX, &fieldY})
+        checkBounds(__func__, *p, picture_.r.xBound(), picture_.r.yBound(), "picture");
+    fieldX_ = fieldX;
+    fieldY_ = fieldY;
+    emit changed(Part::ForceField);
+}
+
+void HostModel::Wex_SetFFSettings(float power, float drag, int16_t a, int16_t b, int16_t c) {
+    if (!std::isfinite(power) || !std::isfinite(drag))
+        throw HostError(__func__, QStringLiteral("power %1 and drag %2 must be numbers")
+                                      .arg(double(power))
+                                      .arg(double(drag)));
+    fieldSettings_ = {power, drag, a, b, c};
+    emit changed(Part::ForceField);
+}
+
+void HostModel::Wex_FreeFF() {
+    dropForceField();
+}
+
+void HostModel::dropForceField() {
+    if (!forceFieldCreated()) return;
+    fieldX_ = Plane();
+    fieldY_ = Plane();
+    emit changed(Part::ForceField);
+}
+
+// ---- Status window
+
+void HostModel::Wex_StatusOpen(const QString& caption) {
+    status_ = {true, caption, 0.0};
+    emit changed(Part::Status);
+}
+
+void HostModel::Wex_Status(double percent) {
+    if (std::isnan(percent))
+        throw HostError(__func__, QStringLiteral("the percentage is not a number"));
+    status_.percent = clampTo(percent, 0.0, 100.0);
+    emit changed(Part::Status);
+}
+
+void HostModel::Wex_StatusClose() {
+    status_.open = false;
+    emit changed(Part::Status);
+}
+
+// ---- Dialogs
+
+void HostModel::Wex_MessageBox(const QString& text) {
+    messages_.append(text);
+    dialogs_->showMessage(text);
+}
+
+QString HostModel::Wex_RequestFile_save(const QString& title, const QString& name,
+                                        const QString& filter) {
+    return dialogs_->requestSaveFile(title, name, filter);
+}
+
+QString HostModel::Wex_DirectoryBrowse(const QString& folder) {
+    return dialogs_->browseFolder(folder);
+}
+
+// ---- Resources
+
+int32_t HostModel::Wex_GetInterfacePen(const QString& role) {
+    const auto pen = pens_.constFind(role.toLower());
+    if (pen == pens_.cend())
+        throw HostError(__func__, QStringLiteral("no interface pen \"%1\" (the pens are %2)")
+                                      .arg(role, pens_.keys().join(QStringLiteral(", "))));
+    return *pen;
+}
+
+QString HostModel::Wex_GetTempDir() {
+    return tempFolder_;
+}
+
+QString HostModel::Wex_WallpaperFilename() {
+    if (!wallpaper_.isEmpty()) return wallpaper_;
+    const QString path = tempFolder_ + QStringLiteral("/wallpaper.png");
+    try {
+        if (!QFileInfo::exists(path)) writeImageFile(path, demo::wallpaper());
+    } catch (const ImageFileError& e) {
+        throw HostError(__func__, e.reason());
+    }
+    wallpaper_ = path;
+    return wallpaper_;
+}
+
+int32_t HostModel::Wex_GetPaperWidth() {
+    return paperBump_.xBound();
+}
+int32_t HostModel::Wex_GetPaperHeight() {
+    return paperBump_.yBound();
+}
+Plane HostModel::Wex_GetBump() {
+    return paperBump_;
+}
+
+Plane HostModel::Wex_GetGradient(int16_t index) {
+    if (index < 0 || index >= static_cast<int16_t>(gradients_.size()))
+        throw HostError(__func__,
+                        QStringLiteral("no gradient %1: the host has gradients 0 to 7").arg(index));
+    return gradients_[static_cast<size_t>(index)];
+}
+
+// ---- Display
+
+void HostModel::Wex_Refresh_BrushDisplays() {
+    emit changed(Part::Brush);
+    emit changed(Part::AnimBrush);
+}
+
+void HostModel::Wex_SendFormObject(const FormRef& form, int16_t flags) {
+    if (form.path.isEmpty()) throw HostError(__func__, QStringLiteral("no window to show"));
+    forms_.append(form);
+    if (formHandler_) formHandler_(form, flags);
+}
+
+// ---- Whole things
+
+void HostModel::setPicture(const PlaneSet& picture) {
+    if (!sameShape(picture))
+        throw HostError(QStringLiteral("setPicture"),
+                        QStringLiteral("the channels differ in size"));
+    checkSide("setPicture", picture.r.xBound(), picture.r.yBound(), "picture");
+    storePicture(picture);
+}
+
+void HostModel::setBrush(const PlaneSet& brush) {
+    if (!sameShape(brush))
+        throw HostError(QStringLiteral("setBrush"), QStringLiteral("the channels differ in size"));
+    checkSide("setBrush", brush.r.xBound(), brush.r.yBound(), "brush");
+    brush_ = cleaned(brush);
+    emit changed(Part::Brush);
+}
+
+void HostModel::setAnimBrush(const FrameStackSet& frames) {
+    if (!sameShape(frames))
+        throw HostError(QStringLiteral("setAnimBrush"),
+                        QStringLiteral("the channels differ in size"));
+    checkSide("setAnimBrush", frames.r.xBound(), frames.r.yBound(), "brush");
+    checkAnimSize("setAnimBrush", frames.r.xBound(), frames.r.yBound(), frames.r.fBound());
+    storeAnimBrush(frames);
+}
+
+void HostModel::storePicture(const PlaneSet& picture) {
+    picture_ = cleaned(picture);
+    emit changed(Part::Picture);
+    dropForceField();
+}
+
+void HostModel::storeAnimBrush(const FrameStackSet& frames) {
+    anim_ = cleaned(frames);
+    animCursor_ = 0;
+    emit changed(Part::AnimBrush);
+}
+
+void HostModel::setInterfacePen(const QString& role, int32_t colour) {
+    if (!pens_.contains(role.toLower()))
+        throw HostError(QStringLiteral("setInterfacePen"),
+                        QStringLiteral("no interface pen \"%1\"").arg(role));
+    pens_[role.toLower()] = colour & 0x00FFFFFF;
+}
+
+void HostModel::setWallpaperFilename(const QString& path) {
+    wallpaper_ = path;
+}
+
+void HostModel::setDialogs(HostDialogs* dialogs) {
+    dialogs_ = dialogs ? dialogs : &prepared_;
+}
+
+void HostModel::setFormHandler(std::function<void(const FormRef&, int16_t)> handler) {
+    formHandler_ = std::move(handler);
+}
+
+}  // namespace wex::host

@@ -1,0 +1,195 @@
+// The stand-in host: its state and the behaviour of every automation method.
+//
+// HostModel keeps what a paint host keeps between plug-in calls: the picture,
+// the custom brush with its mode and steps, the animated brush and its frame
+// cursor, the force field a particle plug-in hands over, the status window,
+// the eight gradients, the paper, the interface pens, the temporary folder and
+// the wallpaper. It implements the automation contract in-process (the D-Bus
+// server forwards to it) and offers the control interface of scripts and
+// tests as plain methods. docs/host.md says what each method does where the
+// plug-ins leave it to the host.
+//
+// What every method shares:
+// - Arrays go out as copies whose spare column and row are 0; arrays coming in
+//   are stored with their spare column and row cleared, so what one plug-in
+//   leaves there never reaches another.
+// - An array must have the bounds of what it replaces: the picture's,
+//   the brush's, the animated brush's. Sizes change only through the calls
+//   that make new things (Wex_CreateEmptyBrush, Wex_CreateNewAnBr, the loads).
+// - A call that cannot be carried out throws HostError(method, reason) and
+//   changes nothing; the control methods name themselves ("LoadPicture", ...)
+//   as the method.
+// - Every change of the picture, the brushes, the force field or the status
+//   window emits changed() once the change is complete.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+#include "automation/host_object.h"
+#include "host/model/host_dialogs.h"
+#include "host/model/image_files.h"
+
+namespace wex::host {
+
+struct ForceFieldSettings {
+    float power = 1.0f;
+    float drag = 0.05f;
+    int16_t a = 0;
+    int16_t b = 0;
+    int16_t c = 0;
+    bool operator==(const ForceFieldSettings&) const = default;
+};
+
+struct StatusWindow {
+    bool open = false;
+    QString caption;
+    double percent = 0.0;
+};
+
+class HostModel : public QObject, public HostObject {
+    Q_OBJECT
+
+  public:
+    enum class Part { Picture, Brush, AnimBrush, ForceField, Status };
+    Q_ENUM(Part)
+
+    // Largest side of the picture and the brush, and largest channel of the
+    // animated brush: the four channels of either stay within 2 GiB.
+    static constexpr int32_t kMaxSide = 16384;
+    static constexpr int64_t kMaxAnimChannelBytes = int64_t{512} << 20;
+
+    struct Options {
+        QString tempFolder;  // empty: defaultTempFolder()
+    };
+
+    explicit HostModel(Options options = {}, QObject* parent = nullptr);
+    ~HostModel() override;
+
+#define WEX_DECLARE_OVERRIDE(R, name, params, args) R name params override;
+    WEX_HOST_METHODS(WEX_DECLARE_OVERRIDE)
+#undef WEX_DECLARE_OVERRIDE
+
+    // State, for windows and tests.
+    const PlaneSet& picture() const {
+        return picture_;
+    }
+    const PlaneSet& brush() const {
+        return brush_;
+    }  // empty without a brush
+    bool hasBrush() const {
+        return !brush_.r.empty();
+    }
+    bool customBrushActive() const {
+        return customBrushActive_;
+    }
+    const FrameStackSet& animBrush() const {
+        return anim_;
+    }  // empty without one
+    bool hasAnimBrush() const {
+        return !anim_.r.empty();
+    }
+    int32_t animCursor() const {
+        return animCursor_;
+    }
+    bool forceFieldCreated() const {
+        return !fieldX_.empty();
+    }
+    const Plane& forceFieldX() const {
+        return fieldX_;
+    }
+    const Plane& forceFieldY() const {
+        return fieldY_;
+    }
+    const StatusWindow& status() const {
+        return status_;
+    }
+    const QList<FormRef>& receivedForms() const {
+        return forms_;
+    }
+
+    // Replacing whole things (the demo data, the host's window). A new picture
+    // drops the force field, which belongs to the picture it was made from.
+    void setPicture(const PlaneSet& picture);
+    void setBrush(const PlaneSet& brush);
+    void setAnimBrush(const FrameStackSet& frames);
+    void setInterfacePen(const QString& role, int32_t colour);
+    void setWallpaperFilename(const QString& path);
+    // Real dialogs of the host's window; nullptr goes back to the prepared answers.
+    void setDialogs(HostDialogs* dialogs);
+    // Called with every window a plug-in hands over, after it is recorded;
+    // the server shows the window from here.
+    void setFormHandler(std::function<void(const FormRef&, int16_t)> handler);
+
+    // The control interface. Picture files: see image_files.h.
+    void loadPicture(const QString& path);
+    void savePicture(const QString& path) const;
+    void loadBrush(const QString& path);
+    void saveBrush(const QString& path) const;
+    // One file per frame, in order, all of one size; the custom brush becomes
+    // a copy of the first frame so that both have one size.
+    void loadAnimBrush(const QStringList& paths);
+    // pattern holds one integer conversion such as "%03d" ("%%" for a percent
+    // sign); returns the number of frames written.
+    int saveAnimBrush(const QString& pattern) const;
+    void clearBrush();
+    void clearAnimBrush();
+    // The picture part of the field's two Planes as greyscale pictures.
+    void saveForceField(const QString& xPath, const QString& yPath) const;
+    ForceFieldSettings forceFieldSettings() const {
+        return fieldSettings_;
+    }
+    // The texts of Wex_MessageBox so far.
+    const QStringList& messages() const {
+        return messages_;
+    }
+    // kind "save" answers Wex_RequestFile_save, "folder" Wex_DirectoryBrowse.
+    void setAnswer(const QString& kind, const QString& value);
+
+  signals:
+    void changed(wex::host::HostModel::Part part);
+
+  private:
+    Plane pictureChannel(int c) const;
+    void setPictureChannel(const char* method, int c, const Plane& plane);
+    Plane brushChannel(const char* method, int c) const;
+    void setBrushChannel(const char* method, int c, const Plane& plane);
+    FrameStack animChannel(const char* method, int c) const;
+    void setAnimChannel(const char* method, int c, const FrameStack& frames);
+    void setAnimFrame(const char* method, int c, const Plane& plane, int32_t frame);
+    void loadBrushFile(const char* method, const QString& path, ImageKind kind, bool activate);
+    void requireBrush(const char* method) const;
+    void requireAnimBrush(const char* method) const;
+    void dropForceField();
+    // Replace without checks (done by the callers).
+    void storePicture(const PlaneSet& picture);
+    void storeAnimBrush(const FrameStackSet& frames);
+
+    PlaneSet picture_;
+    PlaneSet brush_;
+    QString brushMode_ = QStringLiteral("Normal");
+    int32_t brushSteps_ = 1;
+    bool customBrushActive_ = false;
+    FrameStackSet anim_;
+    int32_t animCursor_ = 0;
+    Plane fieldX_;
+    Plane fieldY_;
+    ForceFieldSettings fieldSettings_;
+    StatusWindow status_;
+    QStringList messages_;
+    QList<FormRef> forms_;
+    std::array<Plane, 8> gradients_;
+    Plane paperBump_;
+    QMap<QString, int32_t> pens_;
+    QString tempFolder_;
+    QString wallpaper_;
+    PreparedDialogs prepared_;
+    HostDialogs* dialogs_ = &prepared_;
+    std::function<void(const FormRef&, int16_t)> formHandler_;
+};
+
+}  // namespace wex::host

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "apps/Plainout_px/raw_saver_window.h"
+#include "forms/controls.h"
+#include "forms/kv_button.h"
+#include "forms/timer.h"
+#include "in_process_host.h"
+
+namespace wex {
+namespace {
+
+class RawSaverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        PlaneSet picture(2, 1);
+        const uint8_t px[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+        for (int x = 0; x < 2; ++x)
+            for (int c = 0; c < 4; ++c)
+                picture.channel(c)(x, 0) = px[x][c];
+        h.model.setPicture(picture);
+        h.model.setInterfacePen("background", 0x224466);
+        ASSERT_TRUE(startPlainout(h.host, h.services));
+        w = h.window<RawSaverWindow>("RawSaver");
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+    }
+    QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    testing::InProcessHost h;
+    RawSaverWindow* w = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(RawSaverTest, StartsOnRgbLittleEndianThemedWithItsExtras) {
+    EXPECT_EQ(w->caption(), "Raw Saver");
+    EXPECT_EQ(w->channels(), RawChannels::RGB);
+    EXPECT_EQ(w->byteOrder(), RawByteOrder::Little);
+    for (QObject* o : {static_cast<QObject*>(w->rgb()), static_cast<QObject*>(w->big())})
+        EXPECT_EQ(o->property("BackColor").toInt(), 0x224466);
+}
+
+TEST_F(RawSaverTest, SavesTheChosenLayoutAndCloses) {
+    const QString path = dir.filePath("picture.raw");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(1000, 'x'));  // an existing, longer file
+    old.close();
+    h.model.setAnswer("save", path);
+    w->rgba()->click();
+    w->big()->click();
+    h.host.clear();
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+
+    EXPECT_EQ(read(path), QByteArray("\x03\x02\x01\x04\x07\x06\x05\x08", 8));
+    EXPECT_EQ(h.host.calls(), QStringList({"Wex_BufferHeight()", "Wex_BufferWidth()",
+                                           "Wex_RequestFile_save(\"Save a Raw file\", \"\", "
+                                           "\"raw(*.raw)|*.raw|All files(*.*)|*.*\")",
+                                           "Wex_GetRBuffer()", "Wex_GetGBuffer()",
+                                           "Wex_GetBBuffer()", "Wex_GetABuffer()"}));
+    EXPECT_FALSE(w->isLoaded());
+}
+
+TEST_F(RawSaverTest, CancelledRequestWritesNothingAndCloses) {
+    h.host.clear();
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);  // no answer prepared: cancelled
+    EXPECT_EQ(h.host.names(),
+              QStringList({"Wex_BufferHeight", "Wex_BufferWidth", "Wex_RequestFile_save"}));
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(RawSaverTest, UnwritablePathIsNamedAndTheWindowStays) {
+    const QString path = dir.filePath("no-such-folder/picture.raw");
+    h.model.setAnswer("save", path);
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(h.serviceMessages().size(), 1);
+    EXPECT_EQ(h.serviceMessages()[0], "Cannot write \"" + path + "\": No such file or directory.");
+    EXPECT_TRUE(w->isLoaded());
+    // Another try with a good path works.
+    h.model.setAnswer("save", dir.filePath("ok.raw"));
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(read(dir.filePath("ok.raw")), QByteArray("\x01\x02\x03\x05\x06\x07", 6));
+    EXPECT_FALSE(w->isLoaded());
+}
+
+TEST_F(RawSaverTest, CancelCloses) {
+    QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(w->isLoaded());
+}
+
+TEST_F(RawSaverTest, RefreshTimerFiresOnceAfterLoad) {
+    EXPECT_TRUE(w->refreshTimer()->isEnabled());
+    EXPECT_EQ(w->refreshTimer()->interval(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->refreshTimer()->isEnabled(); }, 2000));
+    QTest::qWait(250);
+    EXPECT_EQ(h.services.callsOf("doEvents").size(), 1u);
+}
+
+}  // namespace
+}  // namespace wex

@@ -1,0 +1,23 @@
+// Every widget test needs one QApplication for the whole run.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <memory>
+
+namespace {
+
+class QtApplication : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[11] = "forms_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] const auto* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+}  // namespace
