@@ -18,6 +18,7 @@
 #include "host/model/demo_data.h"
 #include "host/model/host_model.h"
 #include "host/server/control_service.h"
+#include "host/window/host_window.h"
 
 namespace {
 
@@ -52,11 +53,11 @@ Options parseOptions(const QStringList& args) {
 
 // The host shows a window it was handed once its reply has gone out, centred
 // over its own window (a headless host has none: the empty rectangle).
-void showForm(QDBusConnection bus, const wex::FormRef& form) {
+void showForm(QDBusConnection bus, const wex::FormRef& form, const QRect& owner) {
     if (form.service.isEmpty()) return;
     QDBusMessage show =
         QDBusMessage::createMethodCall(form.service, form.path, wex::bus::kFormInterface, "Show");
-    show << 0 << 0 << 0 << 0;
+    show << owner.x() << owner.y() << owner.width() << owner.height();
     QTimer::singleShot(0, [bus, show]() mutable { bus.asyncCall(show); });
 }
 
@@ -137,7 +138,14 @@ int main(int argc, char** argv) {
     wex::RecordingHost recorder(model);
     wex::HostDispatcher dispatcher(recorder);
     wex::host::ControlService control(model, recorder);
-    model.setFormHandler([bus](const wex::FormRef& form, int16_t) { showForm(bus, form); });
+    std::unique_ptr<wex::host::HostWindow> window;
+    if (!options.headless) {
+        window = std::make_unique<wex::host::HostWindow>(model);
+        window->show();
+    }
+    model.setFormHandler([bus, w = window.get()](const wex::FormRef& form, int16_t) {
+        showForm(bus, form, w ? w->frameGeometry() : QRect());
+    });
 
     // The objects exist before the name does, so whoever sees the name finds them.
     bus.registerVirtualObject(wex::bus::kHostPath, &dispatcher);

@@ -1,0 +1,83 @@
+#include "host/window/host_images.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace wex::host {
+namespace {
+
+QImage fromChannels(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a,
+                    int32_t width, int32_t height, int32_t stride) {
+    QImage img(width, height, QImage::Format_RGBA8888);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* line = img.scanLine(y);
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(stride);
+        for (int32_t x = 0; x < width; ++x) {
+            line[4 * x + 0] = r[row + x];
+            line[4 * x + 1] = g[row + x];
+            line[4 * x + 2] = b[row + x];
+            line[4 * x + 3] = a[row + x];
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+QImage planesToImage(const PlaneSet& p) {
+    if (p.r.empty() || p.r.xBound() < 1 || p.r.yBound() < 1) return {};
+    return fromChannels(p.r.data(), p.g.data(), p.b.data(), p.a.data(), p.r.xBound(), p.r.yBound(),
+                        p.r.stride());
+}
+
+QImage frameToImage(const FrameStackSet& s, int32_t f) {
+    if (s.r.empty() || f < 0 || f > s.r.fBound() || s.r.xBound() < 1 || s.r.yBound() < 1) return {};
+    return fromChannels(s.r.frame(f), s.g.frame(f), s.b.frame(f), s.a.frame(f), s.r.xBound(),
+                        s.r.yBound(), s.r.stride());
+}
+
+QImage overCheckerboard(const QImage& picture) {
+    QImage out(picture.size(), QImage::Format_RGB32);
+    QPainter p(&out);
+    for (int y = 0; y < out.height(); y += 8)
+        for (int x = 0; x < out.width(); x += 8)
+            p.fillRect(x, y, 8, 8,
+                       ((x / 8 + y / 8) % 2) ? QColor(190, 190, 190) : QColor(128, 128, 128));
+    p.drawImage(0, 0, picture);
+    return out;
+}
+
+QImage forceFieldImage(const Plane& fx, const Plane& fy) {
+    const int w = fx.xBound(), h = fx.yBound();
+    if (w < 1 || h < 1 || fy.xBound() != w || fy.yBound() != h) return {};
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const double vx = (fx(x, y) - 128) / 127.0, vy = (fy(x, y) - 128) / 127.0;
+            const double strength = std::min(1.0, std::hypot(vx, vy));
+            const double hue = std::fmod(std::atan2(vy, vx) * 180.0 / M_PI + 360.0, 360.0);
+            line[x] = QColor::fromHsvF(hue / 360.0, 0.8, 0.15 + 0.85 * strength).rgb();
+        }
+    }
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, 200), 1.2));
+    const int step = std::max(16, std::min(w, h) / 24);
+    for (int y = step / 2; y < h; y += step)
+        for (int x = step / 2; x < w; x += step) {
+            const double vx = (fx(x, y) - 128) / 127.0, vy = (fy(x, y) - 128) / 127.0;
+            const double len = std::hypot(vx, vy);
+            if (len < 0.05) continue;
+            const double s = 0.45 * step / std::max(1.0, len);
+            const QPointF from(x - vx * s, y - vy * s), to(x + vx * s, y + vy * s);
+            p.drawLine(from, to);
+            const double a = std::atan2(vy, vx);
+            for (double side : {2.6, -2.6})
+                p.drawLine(to, to + QPointF(std::cos(a + side), std::sin(a + side)) * step * 0.18);
+        }
+    return img;
+}
+
+}  // namespace wex::host

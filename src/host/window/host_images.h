@@ -1,0 +1,20 @@
+// The host's arrays as pictures for its window.
+#pragma once
+
+#include <QImage>
+
+#include "pixels/pixels.h"
+
+namespace wex::host {
+
+// The w x h picture held in four planes, with its alpha.
+QImage planesToImage(const PlaneSet& planes);
+// Frame f of an animated brush.
+QImage frameToImage(const FrameStackSet& frames, int32_t f);
+// A picture over a grey checkerboard of 8-pixel squares, so transparency shows.
+QImage overCheckerboard(const QImage& picture);
+// A force field read at a glance: direction as hue, strength as brightness,
+// with arrows on a coarse grid. Bytes 128 mean no force.
+QImage forceFieldImage(const Plane& fieldX, const Plane& fieldY);
+
+}  // namespace wex::host
