@@ -27,11 +27,22 @@ HostNotRunning::HostNotRunning(const QString& reason)
 std::unique_ptr<DBusHostObject> DBusHostObject::connect(const QDBusConnection& bus) {
     if (!bus.isConnected())
         throw HostNotRunning("no session bus (" + bus.lastError().message() + ")");
-    const auto owned = bus.interface()->isServiceRegistered(bus::kHostService);
+    QDBusConnectionInterface* daemon = bus.interface();
+    const auto owned = daemon->isServiceRegistered(bus::kHostService);
     if (!owned.isValid())
         throw HostNotRunning("the session bus did not answer (" + owned.error().message() + ")");
-    if (!owned.value())
-        throw HostNotRunning(QString("nobody owns %1 on the session bus").arg(bus::kHostService));
+    if (!owned.value()) {
+        // An installed host can be started by the bus, as creating the host
+        // object starts the host application on its home platform.
+        const auto activatable = daemon->activatableServiceNames();
+        if (!activatable.isValid() || !activatable.value().contains(bus::kHostService))
+            throw HostNotRunning(
+                QString("nobody owns %1 on the session bus").arg(bus::kHostService));
+        const auto started = daemon->startService(bus::kHostService);
+        if (!started.isValid())
+            throw HostNotRunning("the bus could not start the host (" + started.error().message() +
+                                 ")");
+    }
     return std::unique_ptr<DBusHostObject>(new DBusHostObject(bus));
 }
 

@@ -16,8 +16,9 @@ class HostNotRunning : public std::runtime_error {
 
 class DBusHostObject : public HostObject {
   public:
-    // Binds to the host on the given bus; throws HostNotRunning, quickly, when
-    // the bus cannot be reached or nobody owns the host's name.
+    // Binds to the host on the given bus, having the bus start an installed
+    // host when none runs; throws HostNotRunning, quickly, when the bus cannot
+    // be reached or no host runs and none can be started.
     static std::unique_ptr<DBusHostObject> connect(
         const QDBusConnection& bus = QDBusConnection::sessionBus());
 

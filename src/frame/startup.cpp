@@ -1,7 +1,6 @@
 #include "frame/startup.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QWidget>
 #include <cstdio>
 
@@ -11,22 +10,6 @@
 
 namespace wex {
 namespace {
-
-class LetterKeyFilter : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        int16_t code = text.size() == 1 ? static_cast<int16_t>(text.at(0).unicode()) : 0;
-        if (code == 0) return false;  // keys without text (arrows, Home...) pass
-        RejectLetterKey(code);
-        return code == 0;
-    }
-};
 
 // On a platform without a screen nobody can answer a dialog: messages go to
 // standard error and requests are cancelled, so a program run by scripts and
@@ -79,10 +62,6 @@ bool FetchBrush(HostObject& host, int32_t& width, int32_t& height, PlaneSet& wor
 void RejectLetterKey(int16_t& keyCode) {
     const int16_t c = keyCode;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) keyCode = 0;
-}
-
-void rejectLetterKeys(QWidget* textBox) {
-    textBox->installEventFilter(new LetterKeyFilter(textBox));
 }
 
 int runProgram(int argc, char** argv, const QString& name, const StartupRoutine& startup) {

@@ -24,10 +24,6 @@ bool FetchBrush(HostObject& host, int32_t& width, int32_t& height, PlaneSet& wor
 // "A".."Z" becomes 0; every other key passes unchanged.
 void RejectLetterKey(int16_t& keyCode);
 
-// Applies RejectLetterKey to the key presses of a text box. Pasted text is
-// not filtered.
-void rejectLetterKeys(QWidget* textBox);
-
 // Runs an event handler's operation; a failure (a host call that fails, a
 // file that cannot be read) is shown in a modal message box naming what
 // failed, and the operation stops there. Returns whether it ran to the end.

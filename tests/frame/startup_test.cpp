@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include "automation/recording_host.h"
+#include "forms/controls.h"
 #include "host/model/host_model.h"
 
 namespace wex {
@@ -27,8 +27,8 @@ TEST(RejectLetterKey, SwallowsLettersOnly) {
 }
 
 TEST(RejectLetterKey, TextBoxKeepsDigitsAndEditing) {
-    QLineEdit box;
-    rejectLetterKeys(&box);
+    TextBox box;
+    box.setKeyPressFilter(RejectLetterKey);
     QTest::keyClicks(&box, "1x2Q-.z3");
     EXPECT_EQ(box.text(), "12-.3");
     QTest::keyClick(&box, Qt::Key_Backspace);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QUuid>
 #include <stdexcept>
@@ -11,9 +12,32 @@
 
 namespace wex::testing {
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(const QString& serviceDir) {
     daemon_.setProgram("dbus-daemon");
-    daemon_.setArguments({"--session", "--nofork", "--print-address=1"});
+    QStringList args = {"--nofork", "--print-address=1"};
+    if (serviceDir.isEmpty()) {
+        args.prepend("--session");
+    } else {
+        // The standard session configuration plus one more service folder.
+        const QString config = configDir_.filePath("bus.conf");
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write bus.conf");
+        f.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                        "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                        "busconfig.dtd\">\n<busconfig>\n"
+                        "  <include>/usr/share/dbus-1/session.conf</include>\n"
+                        "  <servicedir>%1</servicedir>\n</busconfig>\n")
+                    .arg(serviceDir)
+                    .toUtf8());
+        f.close();
+        args.prepend("--config-file=" + config);
+    }
+    daemon_.setArguments(args);
+    // Services the bus starts inherit its environment: no display of the caller.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DISPLAY");
+    daemon_.setProcessEnvironment(env);
     daemon_.start();
     if (!daemon_.waitForStarted(5000)) throw std::runtime_error("cannot start dbus-daemon");
     QElapsedTimer t;

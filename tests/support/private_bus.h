@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,9 @@ namespace wex::testing {
 
 class PrivateBus {
   public:
-    PrivateBus();  // starts the daemon; throws std::runtime_error when it cannot
+    // Starts the daemon; throws std::runtime_error when it cannot. The bus
+    // can start the services described in serviceDir, if one is given.
+    explicit PrivateBus(const QString& serviceDir = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -30,6 +33,7 @@ class PrivateBus {
 
   private:
     QProcess daemon_;
+    QTemporaryDir configDir_;
     QString address_;
     QStringList connectionNames_;
 };

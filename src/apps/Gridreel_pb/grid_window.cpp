@@ -14,11 +14,12 @@ namespace {
 TextBox* addNumberBox(Form& form, const char* caption, int y) {
     auto* label = form.add<Label>();
     label->setCaption(caption);
-    label->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(4, y, 128, 19);
+    label->setTextAlignment(Label::Right);
+    label->setGeometry(4, y + 3, 128, 16);
     auto* box = form.add<TextBox>();
     box->setGeometry(136, y, 81, 19);
-    rejectLetterKeys(box);
+    // Pasted text is not filtered; Ok checks what the boxes hold.
+    box->setKeyPressFilter(RejectLetterKey);
     return box;
 }
 

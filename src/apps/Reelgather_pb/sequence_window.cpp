@@ -42,8 +42,8 @@ SequenceWindow::SequenceWindow(HostObject& host, Services& services)
 
     auto* typeLabel = add<Label>();
     typeLabel->setCaption("File type");
-    typeLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    typeLabel->setGeometry(8, 70, 124, 22);
+    typeLabel->setTextAlignment(Label::Right);
+    typeLabel->setGeometry(8, 74, 124, 18);
     type_ = add<ComboBox>();
     type_->addItems({"Targa", "Bmp"});
     type_->setGeometry(138, 70, 101, 22);
