@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <random>
 
 #include "automation/bus_names.h"
@@ -266,6 +267,22 @@ TEST_F(BusTest, HandedOverWindowIsShownByTheHost) {
     client_->Wex_SendFormObject(FormRef{conn_.baseService(), "/Forms/Test"}, 0);
     EXPECT_TRUE(testing::waitFor([&] { return !window.shows.isEmpty(); }));
     EXPECT_TRUE(callLog().contains("Wex_SendFormObject(form /Forms/Test, 0)"));
+}
+
+TEST_F(BusTest, APluginThatDiesDoesNotTakeTheHostDown) {
+    const QDBusMessage launched =
+        rawCall("Launch", {QString("Gridreel_pb")}, bus::kControlPath, bus::kControlInterface);
+    ASSERT_EQ(launched.type(), QDBusMessage::ReplyMessage) << launched.errorMessage().toStdString();
+    ASSERT_TRUE(testing::waitFor(
+        [&] { return callLog().contains("Wex_SendFormObject(form /Forms/Gridreel, 0)"); }));
+    QProcess::execute("pkill", {"-KILL", "-f", testing::programExecutable("Gridreel_pb")});
+    QTest::qWait(200);
+    EXPECT_TRUE(hostAlive());
+    EXPECT_GT(client_->Wex_BufferWidth(), 0);
+    const QDBusMessage unknown =
+        rawCall("Launch", {QString("../../bin/sh")}, bus::kControlPath, bus::kControlInterface);
+    EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(unknown.errorMessage().contains("not one of the suite's programs"));
 }
 
 QVariant planeArgument(std::initializer_list<int32_t> bounds, int fd) {

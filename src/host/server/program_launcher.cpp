@@ -26,11 +26,37 @@ QString ProgramLauncher::executable(const QString& program) {
     return {};
 }
 
+namespace {
+
+// The light-effect samples: installed beside the host, or in the source tree
+// the host was built from.
+QString samplesFolder() {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {here.filePath("../share/wexfield/samples"), QString(WEX_SOURCE_SAMPLES)})
+        if (QFileInfo(candidate).isDir()) return QFileInfo(candidate).canonicalFilePath();
+    return {};
+}
+
+// Copies the samples the folder does not have yet; a user's own edits of a
+// sample are kept.
+void seedSamples(const QString& folder) {
+    const QString source = samplesFolder();
+    if (source.isEmpty()) return;
+    for (const QFileInfo& f : QDir(source).entryInfoList({"*.lfs"}, QDir::Files)) {
+        const QString target = QDir(folder).filePath(f.fileName());
+        if (!QFileInfo::exists(target)) QFile::copy(f.filePath(), target);
+    }
+}
+
+}  // namespace
+
 QString ProgramLauncher::dataFolder() {
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/wexfield";
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    seedSamples(folder);
     return folder;
 }
 

@@ -17,7 +17,8 @@ class ProgramLauncher {
     // when neither exists.
     static QString executable(const QString& program);
 
-    // The per-user folder the programs run in; created (owner-only) if missing.
+    // The per-user folder the programs run in; created (owner-only) if
+    // missing, and given the light-effect samples it does not have yet.
     static QString dataFolder();
 
     // Starts a program as its own process on the host's bus, in the data

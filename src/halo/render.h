@@ -1,0 +1,48 @@
+// Rendering a light effect into red, green and blue byte Planes.
+//
+// Layers are added in linear light over black; the sum is then textured by
+// the optional noise, scaled per channel and limited to 0..255. Light above
+// 1.0 in a channel burns out to 255, which is what makes hot cores white.
+#pragma once
+
+#include "halo/layers.h"
+#include "pixels/pixels.h"
+
+#include <cstdint>
+
+namespace wex::halo {
+
+// The noise texture laid over the light. It only ever shapes light that is
+// there: black stays black, so a brush's empty parts stay transparent.
+enum class NoiseKind {
+    None,        // no texture
+    Grain,       // fine film grain, one speck per pixel
+    Clouds,      // soft mottling, as if seen through thin haze
+    Turbulence,  // bright veins winding through dimmed light
+    Sparkle,     // scattered glints that flare up within the light
+};
+inline constexpr int kNoiseKinds = 5;
+
+struct RenderRequest {
+    int32_t width = 0;
+    int32_t height = 0;
+    float red = 1, green = 1, blue = 1;  // channel gains; 1 renders colours as designed
+    NoiseKind noise = NoiseKind::None;
+    float noiseAmount = 0;    // 0 none, 1 full texture, 2 exaggerated
+    double noiseCycles = 0;   // time of every noise, in animation cycles
+    double streakCycles = 0;  // time of turning and twinkling, in animation cycles
+};
+
+// The picture as three Planes with bounds (width, height): pixel (x, y) of
+// the picture is r(x, y), g(x, y), b(x, y) for x < width and y < height; the
+// spare column and row are black. Read as one flat run of pixels, pixel i is
+// r.data()[i], rows (width + 1) pixels apart.
+struct RgbPlanes {
+    Plane r, g, b;
+    bool operator==(const RgbPlanes&) const = default;
+};
+
+// width and height must be at least 1.
+RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request);
+
+}  // namespace wex::halo
