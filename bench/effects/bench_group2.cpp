@@ -1,0 +1,136 @@
+// The Sharpen, Convolve, Noise, Animated, Transform, Video, Artistic and Key
+// effects on one 512 x 512 frame, one core: milliseconds per frame against
+// each effect's target (15 ms; 40 ms for "Digital photo enhance", "Perlin
+// noise" at 8 octaves and "Snowfall" at 1000 flakes of size 40). Each
+// iteration first restores the result to a copy of the source, as the frame
+// processing does before every effect.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "effects/process_frame.h"
+#include "filterlib/filterlib.h"
+
+namespace wex {
+namespace {
+
+constexpr int32_t Size = 512;
+
+// Smooth shading under a fine texture, with a green and a blue half for the keys.
+PlaneSet benchPicture() {
+    PlaneSet p(Size, Size);
+    std::mt19937 rng(42);
+    for (int32_t y = 0; y <= Size; ++y)
+        for (int32_t x = 0; x <= Size; ++x) {
+            const int32_t grain = int32_t(rng() % 33) - 16;
+            const bool left = x < Size / 2;
+            p.r(x, y) = uint8_t(std::clamp((x + y) / 4 + grain, 0, 255));
+            p.g(x, y) = uint8_t(std::clamp((left ? 200 : 60) + grain, 0, 255));
+            p.b(x, y) = uint8_t(std::clamp((left ? 50 : 210) + y / 8 + grain, 0, 255));
+            p.a(x, y) = uint8_t(y < 16 ? 0 : 255);
+        }
+    return p;
+}
+
+class BenchHost : public EffectHost {
+  public:
+    BenchHost() : bump_(127, 127) {
+        std::mt19937 rng(7);
+        for (size_t i = 0; i < bump_.size(); ++i)
+            bump_.data()[i] = uint8_t(rng());
+    }
+    Plane gradient(int16_t) override { return Plane(255, 2); }
+    int32_t paperWidth() override { return 127; }
+    int32_t paperHeight() override { return 127; }
+    Plane bump() override { return bump_; }
+    int32_t brushWidth() override { return Size; }
+    int32_t brushHeight() override { return Size; }
+
+  private:
+    Plane bump_;
+};
+
+void runEffect(benchmark::State& bench, const std::string& name, Slots slots, double targetMs) {
+    filterlib::setThreadCount(1);
+    const PlaneSet source = benchPicture();
+    PlaneSet result = source;
+    BenchHost host;
+    EffectState state;
+    state.host = &host;
+    state.CurrentFrame = 7;
+    const EffectRunner& effect = effectTable().at(name);
+    for (auto _ : bench) {
+        result = source;
+        EffectFrame frame{source, result, Size, Size, 255};
+        effect(frame, slots, state);
+        benchmark::DoNotOptimize(result.r.data());
+    }
+    bench.counters["target_ms"] = targetMs;
+    filterlib::setThreadCount(0);
+}
+
+struct BenchCase {
+    const char* name;
+    Slots slots;
+    double targetMs;
+};
+
+const BenchCase Cases[] = {
+    {"Sharpen", {255}, 15},
+    {"Unsharp mask", {255}, 15},
+    {"Digital photo enhance", {255, 255}, 40},
+    {"Grey emboss", {255}, 15},
+    {"Color emboss", {255}, 15},
+    {"Edge detect", {255}, 15},
+    {"Sobel edge detect", {}, 15},
+    {"Maximize", {}, 15},
+    {"Median", {}, 15},
+    {"Minimize", {}, 15},
+    {"MaxMin", {}, 15},
+    {"MinMax", {}, 15},
+    {"Value noise", {255}, 15},
+    {"Color noise", {255}, 15},
+    {"Jitter", {100}, 15},
+    {"Film grain", {15, 20, 64, 18}, 15},
+    {"Film grain", {255, 255, 255, 10}, 15},
+    {"Perlin noise", {4, 2, 10, 0}, 40},
+    {"Perlin noise", {8, 2, 10, 0}, 40},
+    {"Perlin noise", {8, 2, 10, 2}, 40},
+    {"Snowfall", {100, 10, -10, 10, 8}, 15},
+    {"Snowfall", {1000, 10, -10, 10, 40}, 40},
+    {"Transform", {30, -20, 80, 30}, 15},
+    {"Globe", {}, 15},
+    {"Mosaic", {8}, 15},
+    {"Mirrage", {}, 15},
+    {"Slate", {}, 15},
+    {"Deinterlace", {}, 15},
+    {"Reduce flicker", {}, 15},
+    {"Video lines", {}, 15},
+    {"Apply current paper", {20}, 15},
+    {"Wet paint", {20}, 15},
+    {"Wet paint", {-64}, 15},
+    {"Greenscreen", {64, 80, 32}, 15},
+    {"Bluescreen", {64, 80, 32}, 15},
+    {"Color key", {64, 80, 0, 0, 0}, 15},
+};
+
+// Registered by hand so that every case is named after its effect and slots.
+const bool Registered = [] {
+    for (const BenchCase& c : Cases) {
+        std::string label = std::string("Effect/") + c.name;
+        const auto used =
+            std::find_if(c.slots.rbegin(), c.slots.rend(), [](float v) { return v != 0; });
+        for (auto v = c.slots.begin(); v != used.base(); ++v)
+            label += (v == c.slots.begin() ? "/" : ",") + std::to_string(int(*v));
+        benchmark::RegisterBenchmark(label.c_str(), [c](benchmark::State& s) {
+            runEffect(s, c.name, c.slots, c.targetMs);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+}  // namespace wex

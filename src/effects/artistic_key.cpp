@@ -1,0 +1,165 @@
+#include "effects/artistic_key.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "effects/families.h"
+#include "filterlib/filterlib.h"
+#include "pixels/rounding.h"
+
+namespace wex {
+
+namespace {
+
+// Paints one drip from (x, y) down to row end: the source colour there fades
+// into what D already holds, fully opaque at the top.
+void paintDrip(EffectFrame& f, int32_t x, int32_t y, int32_t end) {
+    const int32_t step = 255 / std::max(end - y, 1);
+    for (int c = 0; c < 3; ++c) {
+        const int32_t top = f.S.channel(c)(x, y);
+        Plane& d = f.D.channel(c);
+        for (int32_t j = y; j <= end; ++j) {
+            const int32_t l = step * (j - y);
+            d(x, j) = static_cast<uint8_t>((top * (255 - l) + d(x, j) * l) / 255);
+        }
+    }
+}
+
+enum class Screen { Green, Blue };
+
+// The key of a green or blue screen: 255 where the screen colour dominates.
+void screenKey(EffectFrame& f, Screen screen, int32_t low, int32_t high, uint8_t keyRenderFlag) {
+    const KeyTable ramp = KeyRamp(low, high);
+    const bool preview = keyRenderFlag != 255;
+    for (int32_t y = 0; y <= f.H; ++y) {
+        const uint8_t* sr = f.S.r.row(y);
+        const uint8_t* sg = f.S.g.row(y);
+        const uint8_t* sb = f.S.b.row(y);
+        uint8_t* dr = f.D.r.row(y);
+        uint8_t* dg = f.D.g.row(y);
+        uint8_t* db = f.D.b.row(y);
+        uint8_t* da = f.D.a.row(y);
+        for (int32_t x = 0; x <= f.W; ++x) {
+            const int32_t R = sr[x], G = sg[x], B = sb[x];
+            const int32_t keyed = screen == Screen::Green ? G : B;
+            const int32_t k = ramp[(255 - R) * keyed / 255];
+            if (preview) {
+                // The keyed channel gives up its spill as the key rises.
+                const int32_t spillFree = (k * std::min(G, B) + (255 - k) * keyed) / 255;
+                const int32_t s = CheckerShade(x, y);
+                const auto over = [&](int32_t v) {
+                    return static_cast<uint8_t>((s * k + v * (255 - k)) / 255);
+                };
+                dr[x] = over(R);
+                dg[x] = over(screen == Screen::Green ? spillFree : G);
+                db[x] = over(screen == Screen::Blue ? spillFree : B);
+            }
+            // k measures the backdrop (the preview shows the checkerboard
+            // where it is high), so the opacity is its complement.
+            da[x] = static_cast<uint8_t>(255 - k);
+        }
+    }
+}
+
+}  // namespace
+
+void applyCurrentPaper(EffectFrame& f, int32_t amount, EffectHost& host) {
+    const int32_t paperWidth = host.paperWidth();
+    const int32_t paperHeight = host.paperHeight();
+    const Plane bump = host.bump();
+    // Never read beyond the bump map the host handed over.
+    const int32_t PW = std::min(paperWidth, bump.xBound());
+    const int32_t PH = std::min(paperHeight, bump.yBound());
+    if (PW < 1 || PH < 1) return;
+    FloatPlane map(PW, PH);
+    for (int32_t y = 0; y <= PH; ++y)
+        for (int32_t x = 0; x <= PW; ++x)
+            map(x, y) = (bump(x, y) - 128) / 128.0f;
+    filterlib::ApplyPaperTexture(f.D.r.data(), f.D.g.data(), f.D.b.data(), f.D.a.data(), map.data(),
+                                 f.mode, f.W, f.H, PW, PH, amount);
+}
+
+void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd) {
+    rnd.reseed(WetPaintSeed);
+    const int32_t a = amount;
+    for (int32_t y = f.H; y >= 0; --y)
+        for (int32_t x = 0; x <= f.W; ++x) {
+            int32_t e = (f.S.r(x, y) + f.S.g(x, y) + f.S.b(x, y)) / 3;
+            if (a < 0) e = 255 - e;
+            const double reach = y + std::abs(a) * e / 255;
+            const int32_t end = std::min(roundEven(rnd.next() * reach), f.H);
+            if (end >= y) paintDrip(f, x, y, end);
+        }
+}
+
+KeyTable KeyRamp(int32_t low, int32_t high) {
+    low = std::clamp(low, 0, 255);
+    high = std::clamp(high, 0, 255);
+    KeyTable table{};
+    const int32_t range = high == low ? 1 : high - low;
+    float acc = 0;
+    for (int32_t i = low; i <= high; ++i) {
+        acc = std::min(acc, 255.0f);
+        table[i] = static_cast<uint8_t>(roundEven(acc));
+        acc = static_cast<float>(acc + 255.0 / range);
+    }
+    std::fill(table.begin(), table.begin() + low + 1, 0);
+    std::fill(table.begin() + high, table.end(), 255);
+    return table;
+}
+
+uint8_t CheckerShade(int32_t x, int32_t y) {
+    int32_t c = x % 32 < 16 ? 0 : 255;
+    if (y % 32 < 16) c = 255 - c;
+    return static_cast<uint8_t>(roundEven(c / 4.0 + 128));
+}
+
+void greenscreen(EffectFrame& f, int32_t low, int32_t high, uint8_t keyRenderFlag) {
+    screenKey(f, Screen::Green, low, high, keyRenderFlag);
+}
+
+void bluescreen(EffectFrame& f, int32_t low, int32_t high, uint8_t keyRenderFlag) {
+    screenKey(f, Screen::Blue, low, high, keyRenderFlag);
+}
+
+void colorKey(EffectFrame& f, float low, float high, int32_t keyR, int32_t keyG, int32_t keyB,
+              uint8_t keyRenderFlag) {
+    const KeyTable ramp = KeyRamp(floorInt(low), floorInt(high));
+    const bool preview = keyRenderFlag != 255;
+    for (int32_t y = 0; y <= f.H; ++y)
+        for (int32_t x = 0; x <= f.W; ++x) {
+            const int32_t R = f.S.r(x, y), G = f.S.g(x, y), B = f.S.b(x, y);
+            const int32_t distance = std::abs(R - keyR) + std::abs(B - keyB) + std::abs(G - keyG);
+            const int32_t k = ramp[std::min(distance, 255)];
+            if (preview) {
+                const int32_t s = CheckerShade(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    const int32_t v = f.S.channel(c)(x, y);
+                    f.D.channel(c)(x, y) = static_cast<uint8_t>((v * k + s * (255 - k)) / 255);
+                }
+            }
+            f.D.a(x, y) = static_cast<uint8_t>(k);
+        }
+}
+
+void registerArtisticKeyEffects(EffectTable& table) {
+    table["Apply current paper"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        if (state.host) applyCurrentPaper(f, roundEven(v[0]), *state.host);
+    };
+    table["Wet paint"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        wetPaint(f, roundEven(v[0]), state.family.artistic.wetPaintRandom);
+    };
+    // The third slot ("Artificial green" / "Artificial blue") is not part of the key.
+    table["Greenscreen"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        greenscreen(f, roundEven(v[0]), roundEven(v[1]), state.flags.KeyRenderFlag);
+    };
+    table["Bluescreen"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        bluescreen(f, roundEven(v[0]), roundEven(v[1]), state.flags.KeyRenderFlag);
+    };
+    table["Color key"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        colorKey(f, v[0], v[1], roundEven(v[2]), roundEven(v[3]), roundEven(v[4]),
+                 state.flags.KeyRenderFlag);
+    };
+}
+
+}  // namespace wex

@@ -1,0 +1,236 @@
+#include "effects/noise_procedural.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "effects/families.h"
+#include "filterlib/filterlib.h"
+#include "pixels/rounding.h"
+
+namespace wex {
+
+namespace {
+
+// --- Film grain ---------------------------------------------------------------
+
+// The size the host reports for its brush, within the planes the frame has.
+void askBrushSizeAgain(EffectFrame& f, EffectHost& host) {
+    const int32_t height = host.brushHeight();
+    const int32_t width = host.brushWidth();
+    f.H = std::clamp(height, 0, f.S.r.yBound());
+    f.W = std::clamp(width, 0, f.S.r.xBound());
+}
+
+float grainDraw(UniformRandom& rnd, float level) {
+    return static_cast<float>(roundEven((rnd.next() - 0.5f) * level));
+}
+
+// Bilinear between the four grid values around a pixel.
+float grainAt(const FloatPlane& g, int32_t gx, float fx, int32_t gy, float fy) {
+    return fy * (fx * g(gx + 1, gy + 1) + (1 - fx) * g(gx, gy + 1)) +
+           (1 - fy) * (fx * g(gx + 1, gy) + (1 - fx) * g(gx, gy));
+}
+
+struct GridPosition {
+    int32_t cell;
+    float fraction;
+};
+
+GridPosition gridPosition(float scaled) {
+    const int32_t cell = floorInt(scaled);
+    return {cell, scaled - static_cast<float>(cell)};
+}
+
+// --- Perlin noise -------------------------------------------------------------
+
+// Noise coordinate of pixel index p in octave k: p / m / q + o.
+float octaveCoordinate(int32_t p, int32_t k, int32_t scale) {
+    const int32_t o = roundEven(k * 13.154);
+    const float m = static_cast<float>(k * 0.372 + 1);
+    const float q = static_cast<float>(scale) * 4;
+    return static_cast<float>(p) / m / q + static_cast<float>(o);
+}
+
+float addOctave(float sum, float v, int32_t type) {
+    switch (type) {
+        case 0:
+            return sum + (v * 256 + 128);
+        case 1:
+            return sum + std::fabs(v) * 512;
+        case 2:
+            return static_cast<float>(sum + (std::sin(v * 360 * 0.01745) + 1) * 128);
+        case 3:
+            return static_cast<float>(sum + (std::cos(v * 360 * 0.01745) + 1) * 128);
+        default:
+            return sum;
+    }
+}
+
+// --- Snowfall -----------------------------------------------------------------
+
+std::vector<SnowFlake> newSnowFlakes(int32_t count, float speed, float wind, int32_t W, int32_t H,
+                                     UniformRandom& rnd) {
+    std::vector<SnowFlake> flakes(static_cast<size_t>(std::max(count, 0)));
+    for (SnowFlake& flake : flakes) {
+        flake.depth = 1 - rnd.next();
+        flake.x = rnd.next() * static_cast<float>(W);
+        flake.y = rnd.next() * static_cast<float>(H);
+        flake.vx = rnd.next() * wind;
+        flake.vy = flake.depth * speed;
+    }
+    return flakes;
+}
+
+void drawFlake(EffectFrame& f, const SnowFlake& flake, float radius) {
+    for (int c = 0; c < 3; ++c)
+        filterlib::AAcpen(f.D.channel(c).data(), flake.x, flake.y, radius, 255.0f, 0.2f, f.W + 1,
+                          f.H + 1);
+}
+
+// A flake that drifts more than margin beyond one edge comes back at the
+// opposite one, margin outside the picture.
+float wrapped(float p, int32_t extent, float margin) {
+    if (p < -margin) return static_cast<float>(extent) + margin;
+    if (p > static_cast<float>(extent) + margin) return -margin;
+    return p;
+}
+
+void moveFlake(SnowFlake& flake, float wind, float turbulence, float margin, int32_t W, int32_t H) {
+    const float at[3] = {static_cast<float>(flake.x / (W / 4.0)),
+                         static_cast<float>(flake.y / (H / 4.0)), flake.depth};
+    flake.vx = turbulence * filterlib::noise3(at) + wind;
+    flake.x += flake.vx;
+    flake.y += flake.vy;
+    flake.x = wrapped(flake.x, W, margin);
+    flake.y = wrapped(flake.y, H, margin);
+}
+
+}  // namespace
+
+void valueNoise(EffectFrame& f, int32_t amount) {
+    filterlib::ApplyValueNoise(f.D.r.data(), f.D.g.data(), f.D.b.data(), f.D.a.data(), f.mode, f.W,
+                               f.H, amount);
+}
+
+void colorNoise(EffectFrame& f, int32_t amount) {
+    filterlib::ApplyColorNoise(f.D.r.data(), f.D.g.data(), f.D.b.data(), f.D.a.data(), f.mode, f.W,
+                               f.H, amount);
+}
+
+void jitter(EffectFrame& f, int32_t amount) {
+    filterlib::FastJitter(f.D.r.data(), f.D.g.data(), f.D.b.data(), f.S.a.data(), f.W, f.H,
+                          f.S.r.data(), f.S.g.data(), f.S.b.data(), amount, f.mode);
+}
+
+void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel, float grainScale,
+               EffectHost* host, UniformRandom& rnd) {
+    if (!(grainScale > 0)) return;
+    if (host) askBrushSizeAgain(f, *host);
+    const float e = grainScale / 10;
+    const int32_t cw = floorInt(static_cast<float>(f.W) / e);
+    const int32_t ch = floorInt(static_cast<float>(f.H) / e);
+
+    std::array<FloatPlane, 3> raw, grain;  // red, green, blue
+    for (int c = 0; c < 3; ++c) {
+        raw[c] = FloatPlane(cw + 1, ch + 1);
+        grain[c] = FloatPlane(cw + 1, ch + 1);
+    }
+    for (int32_t gy = 0; gy <= ch; ++gy)
+        for (int32_t gx = 0; gx <= cw; ++gx) {
+            raw[0](gx, gy) = grainDraw(rnd, redLevel);
+            raw[2](gx, gy) = grainDraw(rnd, blueLevel);
+            raw[1](gx, gy) = grainDraw(rnd, greenLevel);
+        }
+    for (int c = 0; c < 3; ++c)
+        filterlib::ConvolveF(raw[c].data(), grain[c].data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1,
+                             1, 10, 0);
+
+    const float s = 1 / e;
+    std::vector<GridPosition> columns(static_cast<size_t>(std::max(f.W, 0)));
+    for (int32_t x = 0; x < f.W; ++x)
+        columns[x] = gridPosition(s * static_cast<float>(x));
+    for (int32_t y = 0; y < f.H; ++y) {
+        const GridPosition row = gridPosition(static_cast<float>(y) * s);
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* src = f.S.channel(c).row(y);
+            uint8_t* dst = f.D.channel(c).row(y);
+            for (int32_t x = 0; x < f.W; ++x) {
+                const GridPosition col = columns[x];
+                const float g = grainAt(grain[c], col.cell, col.fraction, row.cell, row.fraction);
+                dst[x] = clampByte(src[x] + roundEven(g));
+            }
+        }
+    }
+}
+
+void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t speed, int32_t type,
+                 int32_t currentFrame) {
+    const float time = static_cast<float>(speed / 100.0 * (currentFrame / 5.0));
+    const int32_t W = f.W, H = f.H, n = iterations;
+    // The first two coordinates of every octave, worked out once per column and row.
+    std::vector<std::vector<float>> across(std::max(n, 0)), down(std::max(n, 0));
+    for (int32_t k = 1; k <= n; ++k) {
+        for (int32_t x = 0; x <= W; ++x)
+            across[k - 1].push_back(octaveCoordinate(x, k, scale));
+        for (int32_t y = 0; y <= H; ++y)
+            down[k - 1].push_back(octaveCoordinate(y, k, scale));
+    }
+    std::vector<float> sum(static_cast<size_t>(W) + 1);
+    for (int32_t y = 0; y <= H; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int32_t k = 0; k < n; ++k) {
+            float at[3] = {0, down[k][y], time};
+            for (int32_t x = 0; x <= W; ++x) {
+                at[0] = across[k][x];
+                sum[x] = addOctave(sum[x], filterlib::noise3(at), type);
+            }
+        }
+        uint8_t* r = f.D.r.row(y);
+        uint8_t* g = f.D.g.row(y);
+        uint8_t* b = f.D.b.row(y);
+        for (int32_t x = 0; x <= W; ++x)
+            r[x] = g[x] = b[x] = roundClampByte(sum[x] / static_cast<float>(n));
+    }
+}
+
+void snowfall(EffectFrame& f, float flakes, float velocity, float windSpeed, float turbulence,
+              float size, uint8_t snowRenderFlag, NoiseState& state, UniformRandom& rnd) {
+    const float wind = windSpeed / 10 / 10;
+    const float turb = (turbulence / 10) / 10;
+    if (snowRenderFlag != 255)
+        state.SnowFlakes = newSnowFlakes(floorInt(flakes), velocity / 10, wind, f.W, f.H, rnd);
+    for (int c = 0; c < 3; ++c)
+        f.D.channel(c) = f.S.channel(c);
+    for (SnowFlake& flake : state.SnowFlakes)
+        for (int step = 0; step < 10; ++step) {
+            if (step < 5) drawFlake(f, flake, size * flake.depth);
+            moveFlake(flake, wind, turb, size, f.W, f.H);
+        }
+}
+
+void registerNoiseEffects(EffectTable& table) {
+    table["Value noise"] = [](EffectFrame& f, const Slots& v, EffectState&) {
+        valueNoise(f, roundEven(v[0]));
+    };
+    table["Color noise"] = [](EffectFrame& f, const Slots& v, EffectState&) {
+        colorNoise(f, roundEven(v[0]));
+    };
+    table["Jitter"] = [](EffectFrame& f, const Slots& v, EffectState&) {
+        jitter(f, roundEven(v[0]));
+    };
+    table["Film grain"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        filmGrain(f, v[0], v[1], v[2], v[3], state.host, state.rnd);
+    };
+    table["Perlin noise"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        perlinNoise(f, roundEven(v[0]), roundEven(v[1]), roundEven(v[2]), roundEven(v[3]),
+                    state.CurrentFrame);
+    };
+    table["Snowfall"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        snowfall(f, v[0], v[1], v[2], v[3], v[4], state.flags.SnowRenderFlag, state.family.noise,
+                 state.rnd);
+    };
+}
+
+}  // namespace wex
