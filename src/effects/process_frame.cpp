@@ -1,6 +1,9 @@
 #include "effects/process_frame.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "effects/families.h"
 #include "pixels/rounding.h"
@@ -20,15 +23,39 @@ void DefineSource(FrameStore& s) {
     }
 }
 
+namespace {
+
+// One mixed byte: round(u * s + t * d), limited to 0..255.
+inline uint8_t mixByte(double u, double t, uint8_t s, uint8_t d) {
+    const double v = u * s + t * d;
+    return static_cast<uint8_t>(std::lrint(std::min(255.0, std::max(0.0, v))));
+}
+
+}  // namespace
+
 void MixWithSource(EffectFrame& f, float amount) {
-    const float t = amount / 255.0f;
-    const float u = 1.0f - t;
+    const float tf = amount / 255.0f;
+    const double t = tf;
+    const double u = 1.0f - tf;
+    const size_t n = f.D.r.size();
+    // A large frame reads every result from a table of all 65536 byte pairs,
+    // built with the same arithmetic, so both ways give the same bytes.
+    std::vector<uint8_t> table;
+    if (3 * n > 4 * 65536) {
+        table.resize(65536);
+        for (int s = 0; s < 256; ++s)
+            for (int d = 0; d < 256; ++d)
+                table[(s << 8) | d] = mixByte(u, t, uint8_t(s), uint8_t(d));
+    }
     for (int c = 0; c < 3; ++c) {
-        const Plane& src = f.S.channel(c);
-        Plane& dst = f.D.channel(c);
-        for (size_t i = 0; i < dst.size(); ++i)
-            dst.data()[i] = roundClampByte(static_cast<double>(u) * src.data()[i] +
-                                           static_cast<double>(t) * dst.data()[i]);
+        const uint8_t* src = f.S.channel(c).data();
+        uint8_t* dst = f.D.channel(c).data();
+        if (!table.empty())
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = table[(src[i] << 8) | dst[i]];
+        else
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = mixByte(u, t, src[i], dst[i]);
     }
 }
 

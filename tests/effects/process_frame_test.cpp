@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace wex {
@@ -103,6 +104,31 @@ TEST(ProcessFrame, MixWithSourceRoundsHalfwayToEven) {
     MixWithSource(f, 127.5f);
     EXPECT_EQ(dst.r(0, 0), 0);
     EXPECT_EQ(dst.g(0, 0), 2);
+}
+
+TEST(ProcessFrame, MixWithSourceGivesTheSameBytesOnSmallAndLargeFrames) {
+    std::mt19937 rng(9);
+    for (int32_t side : {20, 300}) {  // the large frame takes the table path
+        PlaneSet src(side, side), dst(side, side);
+        for (int c = 0; c < 4; ++c)
+            for (size_t i = 0; i < src.r.size(); ++i) {
+                src.channel(c).data()[i] = uint8_t(rng());
+                dst.channel(c).data()[i] = uint8_t(rng());
+            }
+        for (float amount : {37.0f, 200.5f, 254.0f}) {
+            PlaneSet d = dst;
+            EffectFrame f{src, d, side, side, 255};
+            MixWithSource(f, amount);
+            const float t = amount / 255.0f, u = 1.0f - t;
+            for (int c = 0; c < 3; ++c)
+                for (size_t i = 0; i < d.r.size(); ++i) {
+                    const double v =
+                        double(u) * src.channel(c).data()[i] + double(t) * dst.channel(c).data()[i];
+                    ASSERT_EQ(d.channel(c).data()[i], uint8_t(std::nearbyint(v)))
+                        << side << " " << amount << " " << c << " " << i;
+                }
+        }
+    }
 }
 
 TEST(ProcessFrame, EveryEffectOfTheCatalogueIsDispatched) {
