@@ -97,7 +97,8 @@ void quitOnSignal(int) {
 void installQuitSignals(QObject* parent) {
     if (::pipe2(signalPipe, O_CLOEXEC) != 0) return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, &QCoreApplication::quit);
+    QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
     std::signal(SIGTERM, quitOnSignal);
     std::signal(SIGINT, quitOnSignal);
 }

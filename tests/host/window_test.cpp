@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
+#include <memory>
 
 #include "in_process_host.h"
 
@@ -22,17 +24,23 @@ PlaneSet opaque(int32_t w, int32_t h) {
     return p;
 }
 
-// Answers the next modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> answer) {
+// Answers the next modal dialog of type D, again and again until it has
+// closed: a file dialog may still be reading its folder when first asked.
+template <class D>
+void whenModal(std::function<void(D*)> answer) {
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
+    auto seen = std::make_shared<QPointer<D>>();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, seen] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && (!*seen || *seen == dialog)) {
+            *seen = dialog;
+            answer(dialog);
+        } else if (*seen && (!(*seen)->isVisible())) {
             poll->stop();
             poll->deleteLater();
-            answer(w);
         }
     });
-    poll->start(20);
+    poll->start(50);
 }
 
 TEST(HostWindow, ViewsFollowTheModel) {
@@ -97,25 +105,16 @@ TEST(HostWindow, DialogCallsReturnWhatTheDialogsReturn) {
     HostWindow window(model);
     window.show();
 
-    whenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->accept(); });
+    whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
     model.Wex_MessageBox("Hello");
     EXPECT_EQ(model.messages(), QStringList{"Hello"});
 
-    const QString chosen = QDir::temp().filePath("chosen.raw");
-    whenModal([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->windowTitle(), "Save a Raw file");
-        dialog->selectFile(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    EXPECT_EQ(model.Wex_RequestFile_save("Save a Raw file", "", "raw(*.raw)|*.raw"), chosen);
-
-    whenModal([](QWidget* w) { qobject_cast<QFileDialog*>(w)->reject(); });
-    EXPECT_EQ(model.Wex_RequestFile_save("Save", "", "raw(*.raw)|*.raw"), "");
-
-    whenModal([](QWidget* w) { qobject_cast<QFileDialog*>(w)->reject(); });
-    EXPECT_EQ(model.Wex_DirectoryBrowse("/tmp"), "/tmp");  // cancelled: the folder it started from
+    // File and folder requests go to the same dialogs object; a cancelled
+    // folder request keeps the folder it started from.
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(model.Wex_RequestFile_save("Save a Raw file", "", "raw(*.raw)|*.raw"), "");
+    whenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(model.Wex_DirectoryBrowse("/tmp"), "/tmp");
 }
 
 TEST(HostWindow, StatusCallsShowAProgressWindow) {

@@ -72,7 +72,7 @@ void ControlService::Launch(const QString& program) {
 
 void ControlService::Quit() {
     // Reply first, then leave the event loop.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
 }  // namespace wex::host

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "automation/bus_names.h"
+#include "forms/qt_services.h"
 #include "host/server/program_launcher.h"
 #include "host/window/host_images.h"
 #include "utilities/grid_cutter.h"
@@ -40,15 +41,6 @@ const std::pair<const char*, const char*> kPlugins[] = {
 
 QString sizeText(const Plane& p) {
     return QString("%1 × %2").arg(p.xBound()).arg(p.yBound());
-}
-
-// "raw(*.raw)|*.raw|All files(*.*)|*.*" in Qt's form.
-QString qtFilter(const QString& filter) {
-    const QStringList parts = filter.split('|');
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
-    return out.join(";;");
 }
 
 QLabel* framedLabel(QWidget* parent) {
@@ -109,7 +101,7 @@ void WindowDialogs::showMessage(const QString& text) {
 
 QString WindowDialogs::requestSaveFile(const QString& title, const QString& name,
                                        const QString& filter) {
-    return QFileDialog::getSaveFileName(owner_, title, name, qtFilter(filter));
+    return QFileDialog::getSaveFileName(owner_, title, name, qtFileFilter(filter));
 }
 
 QString WindowDialogs::browseFolder(const QString& folder) {

@@ -1,0 +1,212 @@
+// BuildForceFields on a 3840 x 2160 picture, its steps one by one, and the
+// encoding a mode click sends; against OpenCV doing the comparable work in the
+// same run when OpenCV is present. The filter library runs on one thread.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_picture.h"
+#include "filterlib/filterlib.h"
+#include "forcefield/field_encoding.h"
+#include "forcefield/force_field.h"
+
+namespace wex::bench {
+
+const BenchPicture& uhdPicture() {
+    static const BenchPicture picture = [] {
+        BenchPicture p{3840, 2160, PlaneSet(3840, 2160)};
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> grain(-6, 6);
+        for (int32_t y = 0; y < p.H; ++y)
+            for (int32_t x = 0; x < p.W; ++x) {
+                const double u = x / 211.0, v = y / 157.0;
+                double c[3] = {128 + 100 * std::sin(u + std::sin(v * 0.7)),
+                               128 + 100 * std::sin(v * 1.3 + std::cos(u * 0.5)),
+                               128 + 100 * std::sin((u + v) * 0.6)};
+                // Hard-edged discs on a grid.
+                const double dx = std::fmod(x, 480.0) - 240, dy = std::fmod(y, 432.0) - 216;
+                if (dx * dx + dy * dy < 120 * 120) c[(x / 480 + y / 432) % 3] = 250;
+                for (int k = 0; k < 3; ++k)
+                    p.planes.channel(k)(x, y) =
+                        static_cast<uint8_t>(std::clamp(c[k] + grain(random), 0.0, 255.0));
+            }
+        return p;
+    }();
+    return picture;
+}
+
+namespace {
+
+using namespace wex::forcefield;
+
+void BM_BuildForceFields(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    for (auto _ : state) {
+        ForceFields f = BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b);
+        benchmark::DoNotOptimize(f.ValueField.Y.data());
+    }
+}
+
+// The steps on fresh tables, as BuildForceFields makes them.
+void BM_Step_GreyAndSmoothing(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    for (auto _ : state) {
+        FloatPlane grey, smooth;
+        makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+        smoothGrey(grey, smooth);
+        benchmark::DoNotOptimize(smooth.data());
+    }
+}
+
+void BM_Step_EdgeResponses(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    FloatPlane grey, smooth;
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+    smoothGrey(grey, smooth);
+    for (auto _ : state) {
+        EdgeResponses e;
+        edgeResponses(smooth, e);
+        benchmark::DoNotOptimize(e.GY.data());
+    }
+}
+
+void BM_Step_ContourAndSlope(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    FloatPlane grey, smooth;
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+    smoothGrey(grey, smooth);
+    EdgeResponses edges;
+    edgeResponses(smooth, edges);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EdgeResponses e = edges;
+        state.ResumeTiming();
+        VectorField contour, slope;
+        contourField(e, contour);
+        slopeField(std::move(e), slope);
+        benchmark::DoNotOptimize(contour.Y.data());
+        benchmark::DoNotOptimize(slope.Y.data());
+    }
+}
+
+void BM_Step_HueAndValue(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    for (auto _ : state) {
+        ForceFields f;
+        colourFields(p.planes.r, p.planes.g, p.planes.b, f);
+        benchmark::DoNotOptimize(f.ValueField.Y.data());
+    }
+}
+
+// All the steps on tables kept from the run before (a first run outside the
+// timing makes them): the computation alone, without the cost of fresh memory.
+void BM_StepsOnKeptTables(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    ForceFields f;
+    FloatPlane grey, smooth;
+    const auto run = [&] {
+        makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+        smoothGrey(grey, smooth);
+        EdgeResponses edges{std::move(f.SlopeField.X), std::move(f.SlopeField.Y)};
+        edgeResponses(smooth, edges);
+        contourField(edges, f.ContourField);
+        slopeField(std::move(edges), f.SlopeField);
+        colourFields(p.planes.r, p.planes.g, p.planes.b, f);
+    };
+    run();
+    for (auto _ : state) {
+        run();
+        benchmark::DoNotOptimize(f.ValueField.Y.data());
+    }
+}
+
+// The floor under any computation that returns the four fields: making their
+// eight tables, zero-filled, and nothing else.
+void BM_EightFreshTables(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    for (auto _ : state) {
+        std::vector<FloatPlane> tables;
+        for (int i = 0; i < 8; ++i)
+            tables.emplace_back(p.W, p.H);
+        benchmark::DoNotOptimize(tables.back().data());
+    }
+}
+
+void BM_EncodeField(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    const ForceFields f = BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b);
+    for (auto _ : state) {
+        EncodedField e = encodeField(f.ContourField);
+        benchmark::DoNotOptimize(e.BY.data());
+    }
+}
+
+BENCHMARK(BM_BuildForceFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_GreyAndSmoothing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_EdgeResponses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_ContourAndSlope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step_HueAndValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepsOnKeptTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EightFreshTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeField)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration (the mean when repeated) for the
+// summary at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
+                millis_[r.run_name.str()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printSummary() const {
+        const double built = time("BM_BuildForceFields");
+        const double kept = time("BM_StepsOnKeptTables");
+        const double tables = time("BM_EightFreshTables");
+        if (built > 0)
+            std::printf(
+                "BuildForceFields 3840 x 2160: %.1f ms (goal: under 150 ms); making eight "
+                "tables alone %.1f ms; the steps on kept tables %.1f ms\n",
+                built, tables, kept);
+        const double cvFresh = time("BM_OpenCV_FreshImages");
+        const double cvKept = time("BM_OpenCV_KeptImages");
+        if (built > 0 && cvFresh > 0)
+            std::printf(
+                "against OpenCV on fresh images: %.1f / %.1f ms = %.2f (goal: at most "
+                "2)\n",
+                built, cvFresh, built / cvFresh);
+        if (kept > 0 && cvKept > 0)
+            std::printf("against OpenCV on kept images: %.1f / %.1f ms = %.2f\n", kept, cvKept,
+                        kept / cvKept);
+    }
+
+  private:
+    double time(const std::string& name) const {
+        const auto t = millis_.find(name);
+        return t == millis_.end() ? 0 : t->second;
+    }
+
+    std::map<std::string, double> millis_;
+};
+
+}  // namespace
+}  // namespace wex::bench
+
+int main(int argc, char** argv) {
+    wex::filterlib::setThreadCount(1);
+#ifdef WEX_BENCH_OPENCV
+    wex::bench::registerOpenCvRun();
+#endif
+    benchmark::Initialize(&argc, argv);
+    wex::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    benchmark::Shutdown();
+}

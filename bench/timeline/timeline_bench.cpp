@@ -1,0 +1,173 @@
+// The preview of one slider move: the frame processing of a 512 x 512 frame
+// with "Color adjustment" and ShowThumb on the 151 x 111 preview canvas,
+// against the same work written as plain per-pixel loops, measured in the
+// same run; also the painters alone and a strip of 30 thumbnails. Prints
+// the speed-ups.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "effects/process_frame.h"
+#include "plain_painters.h"
+#include "timeline/painters.h"
+
+namespace {
+
+using namespace wex;
+
+constexpr int32_t kSide = 512;
+constexpr int32_t kFrames = 30;
+const Slots kSliders = {300, 200, 120, 0, 0, 0};
+const std::string kEntry = "    Color adjustment";
+
+FrameStore makeStore() {
+    std::mt19937 random(11);
+    FrameStore s;
+    s.BrushWidth = s.BrushHeight = kSide;
+    s.BrushPlanes = s.ResultPlanes = PlaneSet(kSide, kSide);
+    s.SourceFrames = s.DestFrames = FrameStackSet(kSide, kSide, kFrames - 1);
+    for (int c = 0; c < 4; ++c) {
+        FrameStack& f = s.SourceFrames.channel(c);
+        for (size_t i = 0; i < f.size(); ++i)
+            f.data()[i] = static_cast<uint8_t>(random());
+    }
+    s.FrameCount = kFrames;
+    s.CurrentFrame = 7;
+    return s;
+}
+
+FrameStore& store() {
+    static FrameStore s = makeStore();
+    return s;
+}
+
+// What the preview does with a frame, loop by loop: copy the source frame
+// in, copy it again as the result, run the effect, paint.
+void plainPreview(FrameStore& s, EffectState& state, testing::PlainPicture& canvas) {
+    const int32_t W = s.BrushWidth, H = s.BrushHeight;
+    for (int c = 0; c < 4; ++c)
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = 0; x < W; ++x)
+                s.BrushPlanes.channel(c)(x, y) = s.SourceFrames.channel(c)(x, y, s.CurrentFrame);
+    for (int c = 0; c < 4; ++c)
+        for (int32_t y = 0; y <= H; ++y)
+            for (int32_t x = 0; x <= W; ++x)
+                s.ResultPlanes.channel(c)(x, y) = s.BrushPlanes.channel(c)(x, y);
+    EffectFrame frame{s.BrushPlanes, s.ResultPlanes, W, H, s.KeyBypass};
+    effectTable().at(kEntry.substr(4))(frame, kSliders, state);
+    testing::plainShowThumb(canvas, s.ResultPlanes, s.BrushPlanes.a, W, H);
+}
+
+struct Canvas {
+    std::vector<uint32_t> pixels;
+    PixelView view;
+    Canvas(int32_t w, int32_t h) : pixels(static_cast<size_t>(w) * h), view{nullptr, w, h, w} {
+        view.pixels = pixels.data();
+    }
+};
+
+void BM_Preview(benchmark::State& state) {
+    FrameStore& s = store();
+    EffectState effects;
+    Canvas canvas(151, 111);
+    for (auto _ : state) {
+        ProccessFrame(s, effects, kEntry, kSliders, {});
+        ShowThumb(canvas.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+}
+
+void BM_PreviewPlain(benchmark::State& state) {
+    FrameStore& s = store();
+    EffectState effects;
+    testing::PlainPicture canvas(151, 111);
+    for (auto _ : state) {
+        plainPreview(s, effects, canvas);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+}
+
+void BM_ShowThumb(benchmark::State& state) {
+    const FrameStore& s = store();
+    Canvas canvas(151, 111);
+    for (auto _ : state) {
+        ShowThumb(canvas.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+}
+
+void BM_ShowThumbPlain(benchmark::State& state) {
+    const FrameStore& s = store();
+    testing::PlainPicture canvas(151, 111);
+    for (auto _ : state) {
+        testing::plainShowThumb(canvas, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth,
+                                s.BrushHeight);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+}
+
+// A strip as wide as the window's at design size shows 15 of the 30 frames.
+void BM_Strip(benchmark::State& state) {
+    const FrameStore& s = store();
+    Canvas strip(554, 37);
+    for (auto _ : state) {
+        DrawThumbStrip(strip.view, s.SourceFrames, s.BrushWidth, s.BrushHeight, s.FrameCount);
+        benchmark::DoNotOptimize(strip.pixels.data());
+    }
+}
+
+void BM_StripPlain(benchmark::State& state) {
+    const FrameStore& s = store();
+    testing::PlainPicture strip(554, 37);
+    for (auto _ : state) {
+        testing::plainDrawThumbStrip(strip, s.SourceFrames, s.BrushWidth, s.BrushHeight,
+                                     s.FrameCount);
+        benchmark::DoNotOptimize(strip.pixels.data());
+    }
+}
+
+BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowThumb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowThumbPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripPlain)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration (the mean when repeated) so the
+// ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
+                milliseconds_[r.run_name.str()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const {
+        for (const std::string name : {"Preview", "ShowThumb", "Strip"}) {
+            const auto fast = milliseconds_.find("BM_" + name);
+            const auto plain = milliseconds_.find("BM_" + name + "Plain");
+            if (fast == milliseconds_.end() || plain == milliseconds_.end()) continue;
+            std::printf("%s: %.3f ms, plain loops %.3f ms, %.1fx faster\n", name.c_str(),
+                        fast->second, plain->second, plain->second / fast->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> milliseconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+}

@@ -1,0 +1,244 @@
+// Blurs that average samples moved along a line: the motion blur (every sample
+// a whole-pixel shift of the picture) and the zoom blur (samples along the ray
+// to a centre).
+#include <algorithm>
+#include <vector>
+
+#include "filterlib/filterlib.h"
+#include "filterlib/pixel_math.h"
+#include "filterlib/rows.h"
+
+namespace wex::filterlib {
+
+namespace {
+
+// --- Motion blur ------------------------------------------------------------
+
+struct Shift {
+    int32_t dx, dy;
+    uint32_t count;  // how many samples of the segment fall on this shift
+};
+
+// The segment's sample offsets. An offset beyond the picture's size reads the
+// same edge pixels as one just at it, so offsets are limited to that and runs of
+// equal ones merged: the work stays bounded by the picture, not the segment.
+std::vector<Shift> motionShifts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t step,
+                                int32_t w, int32_t h, uint64_t& samples) {
+    const int64_t spanX = int64_t{x2} - x1;
+    const int64_t spanY = int64_t{y2} - y1;
+    const int64_t n = detail::motionSamples(spanX, spanY, step);
+    std::vector<Shift> shifts;
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t ox = detail::motionOffset(x1, spanX, i, n);
+        const int64_t oy = detail::motionOffset(y1, spanY, i, n);
+        const Shift s{static_cast<int32_t>(std::clamp<int64_t>(ox, 1 - w, w - 1)),
+                      static_cast<int32_t>(std::clamp<int64_t>(oy, 1 - h, h - 1)), 1};
+        if (!shifts.empty() && shifts.back().dx == s.dx && shifts.back().dy == s.dy)
+            ++shifts.back().count;
+        else
+            shifts.push_back(s);
+    }
+    samples = static_cast<uint64_t>(n);
+    return shifts;
+}
+
+// acc[x] += count * row[clamp(x + dx)].
+template <typename Acc>
+[[gnu::always_inline]] inline void addShifted(Acc* __restrict acc, const uint8_t* __restrict row,
+                                              int32_t w, int32_t dx, uint32_t count) {
+    const int32_t inFrom = std::clamp(-dx, 0, w);
+    const int32_t inTo = std::clamp(w - dx, inFrom, w);
+    const Acc n = static_cast<Acc>(count);
+    const Acc first = n * row[0];
+    const Acc last = n * row[w - 1];
+    for (int32_t x = 0; x < inFrom; ++x)
+        acc[x] += first;
+    const uint8_t* shifted = row + dx;
+    for (int32_t x = inFrom; x < inTo; ++x)
+        acc[x] += n * shifted[x];
+    for (int32_t x = inTo; x < w; ++x)
+        acc[x] += last;
+}
+
+template <typename Acc>
+[[gnu::always_inline]] inline void meanOf(uint8_t* __restrict out, const Acc* __restrict acc,
+                                          double samples, int32_t w) {
+    for (int32_t x = 0; x < w; ++x)
+        out[x] = detail::toByte(static_cast<double>(acc[x]) / samples);
+}
+
+// Sums of up to 255 * 8421504 fit 32-bit lanes, twice as many to a vector.
+constexpr uint64_t kMaxSamplesIn32Bits = (uint64_t{1} << 31) / 255;
+
+WEX_ROW_KERNEL
+void addShiftedRow(int32_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
+                   uint32_t count) {
+    addShifted(acc, row, w, dx, count);
+}
+
+WEX_ROW_KERNEL
+void addShiftedRow(uint64_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
+                   uint32_t count) {
+    addShifted(acc, row, w, dx, count);
+}
+
+WEX_ROW_KERNEL
+void meanRow(uint8_t* __restrict out, const int32_t* __restrict acc, double samples, int32_t w) {
+    meanOf(out, acc, samples, w);
+}
+
+WEX_ROW_KERNEL
+void meanRow(uint8_t* __restrict out, const uint64_t* __restrict acc, double samples, int32_t w) {
+    meanOf(out, acc, samples, w);
+}
+
+template <typename Acc>
+void motionBlurBand(const uint8_t* const sources[3], uint8_t* const targets[3], const uint8_t* sA,
+                    uint8_t m, int32_t w, int32_t h, const std::vector<Shift>& shifts,
+                    uint64_t samples, int64_t first, int64_t end) {
+    const ptrdiff_t stride = ptrdiff_t{w} + 1;
+    std::vector<Acc> acc(static_cast<size_t>(w));
+    detail::MaskedRow masked(m, w);
+    for (int64_t y = first; y < end; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            std::fill(acc.begin(), acc.end(), 0);
+            for (const Shift& s : shifts)
+                addShiftedRow(acc.data(),
+                              detail::rowAt(sources[c], stride, detail::clampIndex(y + s.dy, h)), w,
+                              s.dx, s.count);
+            uint8_t* out = detail::rowAt(targets[c], stride, y);
+            meanRow(masked.target(out), acc.data(), static_cast<double>(samples), w);
+            masked.finish(out, detail::rowAt(sA, stride, y));
+        }
+    }
+}
+
+// --- Zoom blur --------------------------------------------------------------
+
+// For one step of the zoom blur, where each x of a row samples along the row:
+// the column at or before its position and the fraction to the next. The
+// position depends on the step alone, not on the row.
+WEX_ROW_KERNEL
+void zoomColumnsOf(int32_t* __restrict i0, float* __restrict fx, int32_t cx, float t, int32_t w) {
+    for (int32_t x = 0; x < w; ++x) {
+        const detail::SampleSpan s =
+            detail::sampleSpan(detail::clampPosition(detail::zoomPosition(cx, x, t), w), w);
+        i0[x] = s.i0;
+        fx[x] = s.f;
+    }
+}
+
+// The two source rows of a step blended, columns from..to-1 (and, when the span
+// ends at the last column, that column again in place w, so that every sample
+// can read i0 + 1).
+WEX_ROW_KERNEL
+void blendRows(float* __restrict out, const uint8_t* __restrict r0, const uint8_t* __restrict r1,
+               float fy, int32_t from, int32_t to, int32_t w) {
+    for (int32_t x = from; x < to; ++x)
+        out[x] = detail::columnBlend(r0[x], r1[x], fy);
+    if (to == w) out[w] = out[w - 1];
+}
+
+// Adds each x's sample of the three blended rows; the three channels share the
+// places they read.
+WEX_ROW_KERNEL
+void addZoomSamples(float* __restrict accR, float* __restrict accG, float* __restrict accB,
+                    const float* __restrict blendR, const float* __restrict blendG,
+                    const float* __restrict blendB, const int32_t* __restrict i0,
+                    const float* __restrict fx, int32_t w) {
+    for (int32_t x = 0; x < w; ++x) {
+        const int32_t i = i0[x];
+        const float f = fx[x];
+        accR[x] += (1.0f - f) * blendR[i] + f * blendR[i + 1];
+        accG[x] += (1.0f - f) * blendG[i] + f * blendG[i + 1];
+        accB[x] += (1.0f - f) * blendB[i] + f * blendB[i + 1];
+    }
+}
+
+WEX_ROW_KERNEL
+void meanRow(uint8_t* __restrict out, const float* __restrict acc, float samples, int32_t w) {
+    for (int32_t x = 0; x < w; ++x)
+        out[x] = detail::toByte(acc[x] / samples);
+}
+
+// The columns a zoom step reads: positions zoomPosition(cx, x, t) for x in
+// 0..w-1 lie between those of the ends, clamped, plus the next column.
+void zoomSpan(int32_t cx, float t, int32_t w, int32_t& from, int32_t& to) {
+    const float a = detail::clampPosition(detail::zoomPosition(cx, 0, t), w);
+    const float b = detail::clampPosition(detail::zoomPosition(cx, w - 1, t), w);
+    from = static_cast<int32_t>(std::min(a, b));
+    to = std::min(static_cast<int32_t>(std::max(a, b)) + 2, w);
+}
+
+// Row buffers of one band of the zoom blur.
+struct ZoomRows {
+    explicit ZoomRows(int32_t w) : i0(w), fx(w) {
+        for (int c = 0; c < 3; ++c) {
+            acc[c].resize(static_cast<size_t>(w));
+            blend[c].resize(static_cast<size_t>(w) + 1);
+        }
+    }
+    std::vector<int32_t> i0;
+    std::vector<float> fx;
+    std::vector<float> acc[3], blend[3];
+};
+
+}  // namespace
+
+void FastMotionBlur(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, const uint8_t* sA,
+                    uint8_t* dR, uint8_t* dG, uint8_t* dB, uint8_t m, int32_t W, int32_t H,
+                    int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t step) {
+    if (W <= 0 || H <= 0) return;
+    uint64_t samples = 0;
+    const std::vector<Shift> shifts = motionShifts(x1, y1, x2, y2, step, W, H, samples);
+    const uint8_t* const sources[3] = {sR, sG, sB};
+    uint8_t* const targets[3] = {dR, dG, dB};
+    detail::parallelRows(H, 3 * int64_t{W} * (2 + shifts.size()), [&](int64_t first, int64_t end) {
+        if (samples <= kMaxSamplesIn32Bits)
+            motionBlurBand<int32_t>(sources, targets, sA, m, W, H, shifts, samples, first, end);
+        else
+            motionBlurBand<uint64_t>(sources, targets, sA, m, W, H, shifts, samples, first, end);
+    });
+}
+
+void FastZoom(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, const uint8_t* sA,
+              uint8_t* dR, uint8_t* dG, uint8_t* dB, uint8_t m, int32_t xMax, int32_t yMax,
+              int32_t cx, int32_t cy, int32_t steps, float factor) {
+    if (xMax < 0 || yMax < 0) return;
+    const int32_t w = xMax + 1;
+    const int32_t h = yMax + 1;
+    steps = std::max(steps, 1);
+    const ptrdiff_t stride = ptrdiff_t{w} + 1;
+    const uint8_t* sources[3] = {sR, sG, sB};
+    uint8_t* targets[3] = {dR, dG, dB};
+    detail::parallelRows(h, 3 * 8 * int64_t{w} * steps, [&](int64_t first, int64_t end) {
+        ZoomRows rows(w);
+        detail::MaskedRow masked(m, w);
+        for (int64_t y = first; y < end; ++y) {
+            for (auto& a : rows.acc)
+                std::fill(a.begin(), a.end(), 0.0f);
+            for (int32_t i = 0; i < steps; ++i) {
+                const float t = detail::zoomT(factor, i, steps);
+                const detail::SampleSpan sy = detail::sampleSpan(
+                    detail::clampPosition(detail::zoomPosition(cy, static_cast<int32_t>(y), t), h),
+                    h);
+                int32_t from = 0, to = 0;
+                zoomSpan(cx, t, w, from, to);
+                zoomColumnsOf(rows.i0.data(), rows.fx.data(), cx, t, w);
+                for (int c = 0; c < 3; ++c)
+                    blendRows(rows.blend[c].data(), detail::rowAt(sources[c], stride, sy.i0),
+                              detail::rowAt(sources[c], stride, sy.i1), sy.f, from, to, w);
+                addZoomSamples(rows.acc[0].data(), rows.acc[1].data(), rows.acc[2].data(),
+                               rows.blend[0].data(), rows.blend[1].data(), rows.blend[2].data(),
+                               rows.i0.data(), rows.fx.data(), w);
+            }
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* out = detail::rowAt(targets[c], stride, y);
+                meanRow(masked.target(out), rows.acc[c].data(), static_cast<float>(steps), w);
+                masked.finish(out, detail::rowAt(sA, stride, y));
+            }
+        }
+    });
+}
+
+}  // namespace wex::filterlib

@@ -1,0 +1,183 @@
+// Noise: per-pixel random offsets, jitter, gradient noise and paper shading.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "filterlib/filterlib.h"
+#include "filterlib/pixel_math.h"
+#include "filterlib/rows.h"
+
+namespace wex::filterlib {
+
+namespace {
+
+struct NoiseSequence {
+    std::atomic<uint32_t> seed{0};
+    std::atomic<uint32_t> call{0};
+};
+
+NoiseSequence& noiseSequence() {
+    static NoiseSequence sequence;
+    return sequence;
+}
+
+WEX_ROW_KERNEL
+void noiseOffsets(int32_t* __restrict out, uint32_t key, float amount, int32_t w) {
+    for (int32_t x = 0; x < w; ++x)
+        out[x] = detail::noiseOffset(detail::pixelDraw(key, x), amount);
+}
+
+WEX_ROW_KERNEL
+void addOffsets(uint8_t* __restrict row, const int32_t* __restrict offsets,
+                const uint8_t* __restrict alpha, int32_t needed, int32_t w) {
+    if (needed == 0) {
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = detail::clampToByte(row[x] + offsets[x]);
+    } else {
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = alpha[x] >= needed ? detail::clampToByte(row[x] + offsets[x]) : row[x];
+    }
+}
+
+// Adds round((u - 0.5) * amount) to every picture byte of R, G and B, one draw
+// per pixel shared by the channels or one per channel.
+void addNoise(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, uint8_t m, int32_t W,
+              int32_t H, int32_t amount, bool perChannel) {
+    if (W <= 0 || H <= 0) return;
+    const uint32_t seed = detail::nextCallSeed();
+    const float a = static_cast<float>(std::clamp(amount, 0, 255));
+    const int32_t needed = detail::alphaNeeded(m);
+    const ptrdiff_t stride = ptrdiff_t{W} + 1;
+    uint8_t* planes[3] = {dR, dG, dB};
+    detail::parallelRows(H, 12 * int64_t{W}, [&](int64_t first, int64_t end) {
+        std::vector<int32_t> offsets(static_cast<size_t>(W));
+        for (int64_t y = first; y < end; ++y) {
+            const uint8_t* alpha = needed ? detail::rowAt(dA, stride, y) : nullptr;
+            for (uint32_t c = 0; c < 3; ++c) {
+                if (c == 0 || perChannel)
+                    noiseOffsets(offsets.data(), detail::rowKey(seed, c, static_cast<int32_t>(y)),
+                                 a, W);
+                addOffsets(detail::rowAt(planes[c], stride, y), offsets.data(), alpha, needed, W);
+            }
+        }
+    });
+}
+
+WEX_ROW_KERNEL
+void paperFactors(float* __restrict out, const float* __restrict bumpRow, int32_t paperWidth,
+                  float amountScale, int32_t w) {
+    for (int32_t x0 = 0; x0 < w; x0 += paperWidth) {
+        const int32_t n = std::min(paperWidth, w - x0);
+        for (int32_t i = 0; i < n; ++i)
+            out[x0 + i] = detail::paperFactor(amountScale, bumpRow[i]);
+    }
+}
+
+WEX_ROW_KERNEL
+void shadeRow(uint8_t* __restrict row, const float* __restrict factors,
+              const uint8_t* __restrict alpha, int32_t needed, int32_t w) {
+    if (needed == 0) {
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = detail::shaded(row[x], factors[x]);
+    } else {
+        for (int32_t x = 0; x < w; ++x)
+            row[x] = alpha[x] >= needed ? detail::shaded(row[x], factors[x]) : row[x];
+    }
+}
+
+}  // namespace
+
+uint32_t detail::nextCallSeed() {
+    NoiseSequence& n = noiseSequence();
+    return detail::callSeed(n.seed, n.call.fetch_add(1));
+}
+
+void seedNoise(uint32_t seed) {
+    NoiseSequence& n = noiseSequence();
+    n.seed = seed;
+    n.call = 0;
+}
+
+void ApplyValueNoise(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, uint8_t m, int32_t W,
+                     int32_t H, int32_t amount) {
+    addNoise(dR, dG, dB, dA, m, W, H, amount, false);
+}
+
+void ApplyColorNoise(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, uint8_t m, int32_t W,
+                     int32_t H, int32_t amount) {
+    addNoise(dR, dG, dB, dA, m, W, H, amount, true);
+}
+
+void FastJitter(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sA, int32_t W, int32_t H,
+                const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, int32_t amount,
+                int32_t mode) {
+    if (W <= 0 || H <= 0) return;
+    const uint32_t seed = detail::nextCallSeed();
+    const int32_t a = std::clamp(amount, 0, 1 << 20);
+    const int32_t needed = detail::alphaNeeded(mode);
+    const ptrdiff_t stride = ptrdiff_t{W} + 1;
+    detail::parallelRows(H, 10 * int64_t{W}, [&](int64_t first, int64_t end) {
+        for (int64_t y = first; y < end; ++y) {
+            const int32_t row = static_cast<int32_t>(y);
+            const uint32_t keyX = detail::rowKey(seed, 0, row);
+            const uint32_t keyY = detail::rowKey(seed, 1, row);
+            const uint8_t* alpha = detail::rowAt(sA, stride, y);
+            const ptrdiff_t out = stride * y;
+            for (int32_t x = 0; x < W; ++x) {
+                if (needed != 0 && alpha[x] < needed) continue;
+                const int32_t jx = detail::jitterOffset(detail::pixelDraw(keyX, x), a);
+                const int32_t jy = detail::jitterOffset(detail::pixelDraw(keyY, x), a);
+                const ptrdiff_t in = stride * detail::clampIndex(int64_t{y} + jy, H) +
+                                     detail::clampIndex(int64_t{x} + jx, W);
+                dR[out + x] = sR[in];
+                dG[out + x] = sG[in];
+                dB[out + x] = sB[in];
+            }
+        }
+    });
+}
+
+float noise3(const float v[3]) {
+    constexpr float kHold = 1073741824.0f;  // 2^30
+    int32_t cell[3];
+    float f[3];
+    for (int k = 0; k < 3; ++k) {
+        float c = std::isfinite(v[k]) ? std::clamp(v[k], -kHold, kHold) : 0.0f;
+        float fl = std::floor(c);
+        cell[k] = static_cast<int32_t>(fl);
+        f[k] = c - fl;
+    }
+    auto corner = [&](int dx, int dy, int dz) {
+        return detail::cornerGradient(detail::latticeHash(cell[0] + dx, cell[1] + dy, cell[2] + dz),
+                                      f[0] - dx, f[1] - dy, f[2] - dz);
+    };
+    const float u = detail::fade(f[0]), w = detail::fade(f[1]), t = detail::fade(f[2]);
+    using detail::lerp;
+    const float near = lerp(lerp(corner(0, 0, 0), corner(1, 0, 0), u),
+                            lerp(corner(0, 1, 0), corner(1, 1, 0), u), w);
+    const float far = lerp(lerp(corner(0, 0, 1), corner(1, 0, 1), u),
+                           lerp(corner(0, 1, 1), corner(1, 1, 1), u), w);
+    return std::clamp(lerp(near, far, t), -1.0f, 1.0f);
+}
+
+void ApplyPaperTexture(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, const float* bump,
+                       uint8_t m, int32_t W, int32_t H, int32_t PW, int32_t PH, int32_t amount) {
+    if (W <= 0 || H <= 0 || PW <= 0 || PH <= 0) return;
+    const float amountScale = static_cast<float>(amount) / 255.0f;
+    const int32_t needed = detail::alphaNeeded(m);
+    const ptrdiff_t stride = ptrdiff_t{W} + 1;
+    const ptrdiff_t paperStride = ptrdiff_t{PW} + 1;
+    detail::parallelRows(H, 8 * int64_t{W}, [&](int64_t first, int64_t end) {
+        std::vector<float> factors(static_cast<size_t>(W));
+        for (int64_t y = first; y < end; ++y) {
+            paperFactors(factors.data(), detail::rowAt(bump, paperStride, y % PH), PW, amountScale,
+                         W);
+            const uint8_t* alpha = needed ? detail::rowAt(dA, stride, y) : nullptr;
+            for (uint8_t* p : {dR, dG, dB})
+                shadeRow(detail::rowAt(p, stride, y), factors.data(), alpha, needed, W);
+        }
+    });
+}
+
+}  // namespace wex::filterlib

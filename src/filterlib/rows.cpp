@@ -1,0 +1,115 @@
+#include "filterlib/rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "filterlib/filterlib.h"
+
+namespace wex::filterlib {
+
+namespace {
+
+int hardwareThreads() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::atomic<int> configuredThreads{0};
+
+}  // namespace
+
+void setThreadCount(int threads) {
+    configuredThreads = threads > 0 ? threads : 0;
+}
+
+int threadCount() {
+    int n = configuredThreads;
+    return n > 0 ? n : hardwareThreads();
+}
+
+namespace detail {
+
+namespace {
+
+// Below this much work per thread, starting a thread costs more than it saves.
+constexpr int64_t kWorkPerThread = 1 << 17;
+
+}  // namespace
+
+void parallelRows(int64_t rows, int64_t workPerRow,
+                  const std::function<void(int64_t first, int64_t end)>& body) {
+    if (rows <= 0) return;
+    int64_t work = rows * std::max<int64_t>(workPerRow, 1);
+    int64_t useful = std::max<int64_t>(1, work / kWorkPerThread);
+    int threads = static_cast<int>(std::min<int64_t>({threadCount(), useful, rows}));
+    if (threads <= 1) {
+        body(0, rows);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    auto band = [&](int t) {
+        int64_t first = rows * t / threads;
+        int64_t end = rows * (t + 1) / threads;
+        try {
+            body(first, end);
+        } catch (...) {
+            failures[static_cast<size_t>(t)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(threads - 1));
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(band, t);
+        } catch (const std::system_error&) {
+            band(t);  // no thread to be had: do the band here
+        }
+    }
+    band(0);
+    for (auto& w : workers)
+        w.join();
+    for (auto& f : failures)
+        if (f) std::rethrow_exception(f);
+}
+
+namespace {
+
+template <typename Out, typename In>
+void padRowOf(Out* __restrict dst, const In* __restrict row, int32_t w, int32_t pad) {
+    for (int32_t i = 0; i < pad; ++i)
+        dst[i] = row[0];
+    for (int32_t x = 0; x < w; ++x)
+        dst[pad + x] = row[x];
+    for (int32_t i = 0; i < pad; ++i)
+        dst[pad + w + i] = row[w - 1];
+}
+
+}  // namespace
+
+WEX_ROW_KERNEL
+void padRow(float* dst, const uint8_t* row, int32_t w, int32_t pad) {
+    padRowOf(dst, row, w, pad);
+}
+
+WEX_ROW_KERNEL
+void padRow(float* dst, const float* row, int32_t w, int32_t pad) {
+    padRowOf(dst, row, w, pad);
+}
+
+WEX_ROW_KERNEL
+void padRow(uint8_t* dst, const uint8_t* row, int32_t w, int32_t pad) {
+    padRowOf(dst, row, w, pad);
+}
+
+WEX_ROW_KERNEL
+void storeMasked(uint8_t* out, const uint8_t* computed, const uint8_t* alpha, int32_t needed,
+                 int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        out[x] = alpha[x] >= needed ? computed[x] : out[x];
+}
+
+}  // namespace detail
+}  // namespace wex::filterlib

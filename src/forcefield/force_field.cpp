@@ -1,0 +1,220 @@
+#include "forcefield/force_field.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "effects/rotate_vector.h"
+#include "filterlib/filterlib.h"
+
+namespace wex::forcefield {
+namespace {
+
+// GX and GY carry +128 so that "no edge" reads 128, as in the host's bytes.
+constexpr float kEdgeOffset = 128.0f;
+constexpr float kEdgeScale = 128.0f;
+
+// The table `plane` with bounds (W, H): the one it is when it has them,
+// else a new one.
+FloatPlane& sized(FloatPlane& plane, int32_t W, int32_t H) {
+    if (plane.xBound() != W || plane.yBound() != H) plane = FloatPlane(W, H);
+    return plane;
+}
+
+FloatPlane& sizedLike(FloatPlane& plane, const FloatPlane& like) {
+    return sized(plane, like.xBound(), like.yBound());
+}
+
+void fillSpare(FloatPlane& plane, float value) {
+    const int32_t W = plane.xBound(), H = plane.yBound();
+    for (int32_t y = 0; y < H; ++y)
+        plane(W, y) = value;
+    std::fill_n(plane.row(H), plane.stride(), value);
+}
+
+// The picture part of dst; the library leaves the spare elements alone.
+void convolve(const FloatPlane& src, FloatPlane& dst, const std::array<float, 9>& k, float div,
+              int32_t bias) {
+    sizedLike(dst, src);
+    filterlib::ConvolveF(src.data(), dst.data(), src.xBound(), src.yBound(), k[0], k[1], k[2], k[3],
+                         k[4], k[5], k[6], k[7], k[8], div, bias);
+}
+
+// (0, 1) turned by RotateVector, remembered per angle. A picture has far
+// fewer distinct hues and values than pixels (256 values; hues are ratios of
+// byte differences), so most pixels find their vector here instead of paying
+// for a sine and a cosine. Every vector is RotateVector's own result, so the
+// fields are the same with or without the cache.
+template <int SlotBits>
+class TurnedUpVectors {
+  public:
+    TurnedUpVectors() {
+        Slot zero{std::bit_cast<uint32_t>(0.0f), 0.0f, 1.0f};
+        RotateVector(0.0f, zero.x, zero.y);
+        slots_.assign(kSlots, zero);
+    }
+
+    // Fetches the slot of an angle that is about to be turned; the turns of a
+    // row are independent, so the cache's memory is read ahead of them.
+    void prefetch(float angle) const { __builtin_prefetch(&slots_[slotOf(angle)]); }
+
+    void turn(float angle, float& x, float& y) {
+        const uint32_t key = std::bit_cast<uint32_t>(angle);
+        Slot& slot = slots_[slotOf(angle)];
+        if (slot.key != key) {
+            slot = {key, 0.0f, 1.0f};
+            RotateVector(angle, slot.x, slot.y);
+        }
+        x = slot.x;
+        y = slot.y;
+    }
+
+  private:
+    struct Slot {
+        uint32_t key;  // the angle's bits
+        float x, y;
+    };
+    static constexpr size_t kSlots = size_t{1} << SlotBits;
+
+    static size_t slotOf(float angle) {
+        return (std::bit_cast<uint32_t>(angle) * 0x9E3779B1u) >> (32 - SlotBits);
+    }
+
+    std::vector<Slot> slots_;
+};
+
+// Room for every hue that byte colours give, with few collisions (3 MiB);
+// the 256 values fit a small cache.
+using HueVectors = TurnedUpVectors<18>;
+using ValueVectors = TurnedUpVectors<12>;
+
+// A byte over 255, as the 32-bit float the colour conversion takes.
+constexpr std::array<float, 256> unitTable() {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<float>(i / 255.0);
+    return t;
+}
+constexpr std::array<float, 256> kUnit = unitTable();
+
+void requireBounds(const Plane& p, int32_t W, int32_t H, const char* name) {
+    if (p.xBound() != W || p.yBound() != H)
+        throw std::invalid_argument(std::string("the picture's ") + name + " plane has bounds (" +
+                                    std::to_string(p.xBound()) + ", " + std::to_string(p.yBound()) +
+                                    ") instead of (" + std::to_string(W) + ", " +
+                                    std::to_string(H) + ")");
+}
+
+void requireOneSize(const Plane& R, const Plane& G, const Plane& B) {
+    requireBounds(G, R.xBound(), R.yBound(), "green");
+    requireBounds(B, R.xBound(), R.yBound(), "blue");
+}
+
+}  // namespace
+
+void makeGreyMap(const Plane& R, const Plane& G, const Plane& B, FloatPlane& GreyMap) {
+    requireOneSize(R, G, B);
+    sized(GreyMap, R.xBound(), R.yBound());
+    const uint8_t* r = R.data();
+    const uint8_t* g = G.data();
+    const uint8_t* b = B.data();
+    float* out = GreyMap.data();
+    for (size_t i = 0, n = GreyMap.size(); i < n; ++i)
+        out[i] = static_cast<float>((r[i] + g[i] + b[i]) / 3);
+}
+
+void smoothGrey(const FloatPlane& GreyMap, FloatPlane& smoothedGrey) {
+    // Beyond the picture nothing is smoothed: the spare elements keep the grey.
+    convolve(GreyMap, smoothedGrey, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0);
+    const int32_t W = GreyMap.xBound(), H = GreyMap.yBound();
+    for (int32_t y = 0; y < H; ++y)
+        smoothedGrey(W, y) = GreyMap(W, y);
+    std::copy_n(GreyMap.row(H), GreyMap.stride(), smoothedGrey.row(H));
+}
+
+void edgeResponses(const FloatPlane& smoothedGrey, EdgeResponses& edges) {
+    constexpr auto bias = static_cast<int32_t>(kEdgeOffset);
+    convolve(smoothedGrey, edges.GX, {-1, 0, 1, -2, 0, 2, -1, 0, 1}, 1, bias);
+    convolve(smoothedGrey, edges.GY, {-1, -2, -1, 0, 0, 0, 1, 2, 1}, 1, bias);
+    fillSpare(edges.GX, kEdgeOffset);
+    fillSpare(edges.GY, kEdgeOffset);
+}
+
+void contourField(const EdgeResponses& edges, VectorField& ContourField) {
+    const float* gx = edges.GX.data();
+    const float* gy = edges.GY.data();
+    float* fx = sizedLike(ContourField.X, edges.GX).data();
+    float* fy = sizedLike(ContourField.Y, edges.GX).data();
+    const auto limit = [](float v) { return std::clamp(v, -kEdgeScale, kEdgeScale); };
+    for (size_t i = 0, n = edges.GX.size(); i < n; ++i) {
+        fx[i] = limit(gy[i] - kEdgeOffset) / kEdgeScale;
+        fy[i] = -limit(gx[i] - kEdgeOffset) / kEdgeScale;
+    }
+}
+
+void slopeField(EdgeResponses&& edges, VectorField& SlopeField) {
+    SlopeField = {std::move(edges.GX), std::move(edges.GY)};
+    for (FloatPlane* p : {&SlopeField.X, &SlopeField.Y}) {
+        float* c = p->data();
+        for (size_t i = 0, n = p->size(); i < n; ++i)
+            c[i] = (c[i] - kEdgeOffset) / kEdgeScale;
+    }
+}
+
+void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& fields) {
+    requireOneSize(R, G, B);
+    const int32_t W = R.xBound(), H = R.yBound();
+    for (FloatPlane* p :
+         {&fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y})
+        sized(*p, W, H);
+    HueVectors hues;
+    ValueVectors values;
+    constexpr int32_t kAhead = 16;
+    const int32_t n = R.stride();
+    std::vector<float> hue(static_cast<size_t>(n) + kAhead), value(static_cast<size_t>(n));
+    for (int32_t y = 0; y <= H; ++y) {
+        const uint8_t* r = R.row(y);
+        const uint8_t* g = G.row(y);
+        const uint8_t* b = B.row(y);
+        for (int32_t x = 0; x < n; ++x) {
+            float s = 0;
+            filterlib::RGB_To_HSV(kUnit[r[x]], kUnit[g[x]], kUnit[b[x]], hue[x], s, value[x]);
+        }
+        float* hx = fields.HueField.X.row(y);
+        float* hy = fields.HueField.Y.row(y);
+        for (int32_t x = 0; x < n; ++x) {
+            hues.prefetch(hue[x + kAhead]);
+            hues.turn(hue[x], hx[x], hy[x]);
+        }
+        float* vx = fields.ValueField.X.row(y);
+        float* vy = fields.ValueField.Y.row(y);
+        for (int32_t x = 0; x < n; ++x)
+            values.turn(value[x] * 360.0f, vx[x], vy[x]);
+    }
+}
+
+ForceFields BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B) {
+    if (W < 0 || H < 0)
+        throw std::invalid_argument("a picture of " + std::to_string(W) + " x " +
+                                    std::to_string(H) + " pixels has no force field");
+    requireBounds(R, W, H, "red");
+    requireOneSize(R, G, B);
+    // Each table whose work is done takes a later one's place: the grey
+    // becomes GX, the smoothed grey the contour's X, and GX and GY the slope.
+    ForceFields fields;
+    FloatPlane grey, smoothed;
+    makeGreyMap(R, G, B, grey);
+    smoothGrey(grey, smoothed);
+    EdgeResponses edges{std::move(grey), {}};
+    edgeResponses(smoothed, edges);
+    fields.ContourField.X = std::move(smoothed);
+    contourField(edges, fields.ContourField);
+    slopeField(std::move(edges), fields.SlopeField);
+    colourFields(R, G, B, fields);
+    return fields;
+}
+
+}  // namespace wex::forcefield

@@ -1,0 +1,14 @@
+#include "timeline/strips.h"
+
+#include "timeline/canvas_view.h"
+
+namespace wex {
+
+void attachStrip(Canvas& strip, const FrameStore& store, FrameStackSet FrameStore::*frames) {
+    QObject::connect(&strip, &Canvas::Paint, &strip, [&strip, &store, frames] {
+        paintStrip(viewOf(strip), strip.backColor(), store.*frames, store.BrushWidth,
+                   store.BrushHeight, store.FrameCount);
+    });
+}
+
+}  // namespace wex

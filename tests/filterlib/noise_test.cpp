@@ -1,0 +1,230 @@
+// Gradient noise, the per-pixel random offsets, jitter and paper shading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "filterlib/filterlib.h"
+#include "fixtures.h"
+
+namespace wex::filterlib::test {
+namespace {
+
+float noiseAt(float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    return noise3(v);
+}
+
+TEST(Noise3, NeighbouringSamplesDifferByLittle) {
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> d(-1000.0f, 1000.0f);
+    float largest = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+        const float x = d(rng), y = d(rng), z = d(rng) / 100.0f;
+        const float n = noiseAt(x, y, z);
+        largest = std::max({largest, std::fabs(noiseAt(x + 1e-3f, y, z) - n),
+                            std::fabs(noiseAt(x, y + 1e-3f, z) - n),
+                            std::fabs(noiseAt(x, y, z + 1e-3f) - n)});
+    }
+    EXPECT_LT(largest, 0.01f);
+}
+
+// Across lattice cells as well: a fine walk over whole-number boundaries.
+TEST(Noise3, IsContinuousAcrossCellBoundaries) {
+    float previous = noiseAt(-3.0f, 0.37f, 2.5f);
+    for (int i = 1; i <= 60000; ++i) {
+        const float x = -3.0f + i * 1e-4f;
+        const float n = noiseAt(x, 0.37f, 2.5f);
+        ASSERT_LT(std::fabs(n - previous), 0.01f) << x;
+        previous = n;
+    }
+}
+
+TEST(Noise3, StaysWithinMinusOneToOneAndUsesTheRange) {
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> d(-500.0f, 500.0f);
+    float lo = 0.0f, hi = 0.0f;
+    double sum = 0.0;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) {
+        const float v = noiseAt(d(rng), d(rng), d(rng));
+        ASSERT_GE(v, -1.0f);
+        ASSERT_LE(v, 1.0f);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        sum += v;
+    }
+    EXPECT_LT(lo, -0.6f);
+    EXPECT_GT(hi, 0.6f);
+    EXPECT_LT(std::fabs(sum / n), 0.02);
+}
+
+TEST(Noise3, IsDeterministic) {
+    EXPECT_EQ(noiseAt(12.34f, -5.5f, 0.25f), noiseAt(12.34f, -5.5f, 0.25f));
+}
+
+// No repeat at any shift a picture could show: samples a lattice period apart
+// (for the common 256-cell tables) or any whole number of cells apart are
+// unrelated.
+TEST(Noise3, DoesNotRepeat) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> d(0.0f, 300.0f);
+    for (float shift : {1.0f, 16.0f, 256.0f, 4096.0f}) {
+        double sab = 0, saa = 0, sbb = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const float x = d(rng), y = d(rng), z = d(rng);
+            const double a = noiseAt(x, y, z), b = noiseAt(x + shift, y, z);
+            sab += a * b;
+            saa += a * a;
+            sbb += b * b;
+        }
+        EXPECT_LT(std::fabs(sab / std::sqrt(saa * sbb)), 0.1) << "shift " << shift;
+    }
+}
+
+TEST(Noise3, NonFiniteCoordinatesGiveAFiniteValue) {
+    for (float bad : {NAN, INFINITY, -INFINITY, 3e38f}) {
+        const float v = noiseAt(bad, 1.5f, bad);
+        EXPECT_TRUE(std::isfinite(v));
+        EXPECT_LE(std::fabs(v), 1.0f);
+    }
+}
+
+struct NoisyPicture {
+    PlaneSet p;
+    explicit NoisyPicture(uint8_t grey, uint8_t alpha = 255) : p(40, 30) {
+        p.r.fill(grey);
+        p.g.fill(grey);
+        p.b.fill(grey);
+        p.a.fill(alpha);
+    }
+};
+
+TEST(ValueNoise, AddsOneOffsetPerPixelToAllThreeChannels) {
+    NoisyPicture n(128);
+    seedNoise(1);
+    ApplyValueNoise(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), 255, 40, 30, 100);
+    std::set<int> offsets;
+    double sum = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            ASSERT_EQ(n.p.r(x, y), n.p.g(x, y));
+            ASSERT_EQ(n.p.g(x, y), n.p.b(x, y));
+            const int offset = n.p.r(x, y) - 128;
+            ASSERT_LE(std::abs(offset), 50);
+            offsets.insert(offset);
+            sum += offset;
+        }
+    EXPECT_GT(offsets.size(), 60u);
+    EXPECT_LT(std::fabs(sum / 1200), 4.0);
+}
+
+TEST(ColorNoise, GivesEachChannelItsOwnOffset) {
+    NoisyPicture n(128);
+    ApplyColorNoise(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), 255, 40, 30, 255);
+    int differing = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            differing += n.p.r(x, y) != n.p.g(x, y) || n.p.g(x, y) != n.p.b(x, y);
+            ASSERT_LE(std::abs(n.p.b(x, y) - 128), 128);
+        }
+    EXPECT_GT(differing, 1100);
+}
+
+TEST(ValueNoise, RepeatsAfterReseedingAndChangesFromCallToCall) {
+    auto noisy = [] {
+        NoisyPicture n(100);
+        ApplyValueNoise(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), 255, 40, 30, 80);
+        return n.p;
+    };
+    seedNoise(42);
+    const PlaneSet first = noisy();
+    const PlaneSet second = noisy();
+    seedNoise(42);
+    EXPECT_TRUE(noisy() == first);
+    EXPECT_FALSE(first == second);
+}
+
+TEST(ValueNoise, AmountZeroAndMaskedPixelsLeaveThePictureAsItIs) {
+    NoisyPicture n(128, 0);
+    ApplyValueNoise(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), 255, 40, 30, 0);
+    EXPECT_TRUE(pictureIs(n.p.g, 40, 30, 128));
+    // Fully transparent pixels are not written unless the mode says every pixel.
+    ApplyValueNoise(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), 254, 40, 30, 255);
+    EXPECT_TRUE(pictureIs(n.p.r, 40, 30, 128));
+}
+
+// Each pixel's colour names its own position, so the result shows where every
+// pixel came from.
+TEST(Jitter, TakesEveryPixelFromWithinTheAmount) {
+    const int32_t w = 60, h = 50;
+    PlaneSet s(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            s.r(x, y) = static_cast<uint8_t>(x);
+            s.g(x, y) = static_cast<uint8_t>(y);
+            s.a(x, y) = 255;
+        }
+    for (int32_t amount : {0, 1, 3, 200}) {
+        PlaneSet d(w, h);
+        FastJitter(d.r.data(), d.g.data(), d.b.data(), s.a.data(), w, h, s.r.data(), s.g.data(),
+                   s.b.data(), amount, 255);
+        int moved = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                ASSERT_LE(std::abs(d.r(x, y) - x), amount);
+                ASSERT_LE(std::abs(d.g(x, y) - y), amount);
+                moved += d.r(x, y) != x || d.g(x, y) != y;
+            }
+        if (amount == 0)
+            EXPECT_EQ(moved, 0);
+        else
+            EXPECT_GT(moved, w * h / 3) << amount;
+    }
+}
+
+TEST(Jitter, LeavesPixelsTheModeDoesNotSelect) {
+    PlaneSet s(8, 8), d(8, 8);
+    s.r.fill(200);
+    d.r.fill(9);
+    s.a.fill(100);
+    FastJitter(d.r.data(), d.g.data(), d.b.data(), s.a.data(), 8, 8, s.r.data(), s.g.data(),
+               s.b.data(), 2, 0);
+    EXPECT_TRUE(pictureIs(d.r, 8, 8, 9));
+    FastJitter(d.r.data(), d.g.data(), d.b.data(), s.a.data(), 8, 8, s.r.data(), s.g.data(),
+               s.b.data(), 2, 200);
+    EXPECT_TRUE(pictureIs(d.r, 8, 8, 200));
+}
+
+TEST(PaperTexture, ShadesByTheTiledBumpMap) {
+    // A paper two pixels wide and one high: bumps +1 and -1.
+    FloatPlane bump(2, 1);
+    bump(0, 0) = 1.0f;
+    bump(1, 0) = -1.0f;
+    struct Case {
+        int32_t amount;
+        uint8_t ridge, valley;
+    };
+    for (const Case& c : {Case{255, 200, 0}, Case{0, 100, 100}, Case{51, 120, 80}}) {
+        NoisyPicture n(100);
+        ApplyPaperTexture(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), bump.data(), 255,
+                          40, 30, 2, 1, c.amount);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                ASSERT_EQ(n.p.b(x, y), x % 2 ? c.valley : c.ridge) << c.amount;
+    }
+}
+
+TEST(PaperTexture, AFlatOrMissingPaperChangesNothing) {
+    FloatPlane flat(5, 5);
+    NoisyPicture n(77);
+    ApplyPaperTexture(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), flat.data(), 255, 40,
+                      30, 5, 5, 255);
+    EXPECT_TRUE(pictureIs(n.p.g, 40, 30, 77));
+    ApplyPaperTexture(n.p.r.data(), n.p.g.data(), n.p.b.data(), n.p.a.data(), nullptr, 255, 40, 30,
+                      0, 0, 255);
+    EXPECT_TRUE(pictureIs(n.p.g, 40, 30, 77));
+}
+
+}  // namespace
+}  // namespace wex::filterlib::test

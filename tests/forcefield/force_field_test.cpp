@@ -1,0 +1,299 @@
+#include "forcefield/force_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "effects/rotate_vector.h"
+#include "filterlib/filterlib.h"
+
+namespace wex::forcefield {
+namespace {
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// A W x H picture; the spare column and row stay black, as the host hands
+// them over.
+struct Picture {
+    int32_t W, H;
+    PlaneSet planes;
+
+    Picture(int32_t w, int32_t h) : W(w), H(h), planes(w, h) {}
+
+    void set(int32_t x, int32_t y, Rgb c) {
+        planes.r(x, y) = c.r;
+        planes.g(x, y) = c.g;
+        planes.b(x, y) = c.b;
+    }
+    ForceFields build() const { return BuildForceFields(W, H, planes.r, planes.g, planes.b); }
+};
+
+Picture flat(int32_t W, int32_t H, Rgb c) {
+    Picture p(W, H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            p.set(x, y, c);
+    return p;
+}
+
+Picture noise(int32_t W, int32_t H, uint32_t seed) {
+    Picture p(W, H);
+    std::mt19937 random(seed);
+    for (int32_t y = 0; y <= H; ++y)
+        for (int32_t x = 0; x <= W; ++x)
+            p.set(x, y, {uint8_t(random()), uint8_t(random()), uint8_t(random())});
+    return p;
+}
+
+// (0, 1) turned by `degrees` the way the field's own factor does it.
+std::pair<double, double> upTurnedBy(double degrees) {
+    const double theta = static_cast<float>(degrees * 0.01745);
+    return {-std::sin(theta), std::cos(theta)};
+}
+
+bool isPicture(const FloatPlane& p, int32_t x, int32_t y) {
+    return x < p.xBound() && y < p.yBound();
+}
+
+TEST(ForceField, FlatPictureHasNoEdgeForceAndOneColourVector) {
+    const Picture p = flat(9, 7, {200, 100, 50});  // hue 20 degrees, value 200/255
+    const ForceFields f = p.build();
+    const auto hue = upTurnedBy(20);
+    const auto value = upTurnedBy(static_cast<float>(200 / 255.0) * 360.0f);
+    for (int32_t y = 0; y <= p.H; ++y)
+        for (int32_t x = 0; x <= p.W; ++x) {
+            SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+            // Spare elements included: beyond the picture there is no edge.
+            EXPECT_EQ(f.SlopeField.X(x, y), 0.0f);
+            EXPECT_EQ(f.SlopeField.Y(x, y), 0.0f);
+            EXPECT_EQ(f.ContourField.X(x, y), 0.0f);
+            EXPECT_EQ(f.ContourField.Y(x, y), 0.0f);
+            if (!isPicture(f.HueField.X, x, y)) continue;
+            EXPECT_EQ(f.HueField.X(x, y), f.HueField.X(0, 0));
+            EXPECT_EQ(f.HueField.Y(x, y), f.HueField.Y(0, 0));
+            EXPECT_EQ(f.ValueField.X(x, y), f.ValueField.X(0, 0));
+            EXPECT_EQ(f.ValueField.Y(x, y), f.ValueField.Y(0, 0));
+        }
+    EXPECT_NEAR(f.HueField.X(0, 0), hue.first, 1e-6);
+    EXPECT_NEAR(f.HueField.Y(0, 0), hue.second, 1e-6);
+    EXPECT_NEAR(f.ValueField.X(0, 0), value.first, 1e-6);
+    EXPECT_NEAR(f.ValueField.Y(0, 0), value.second, 1e-6);
+}
+
+TEST(ForceField, ColourVectors) {
+    struct Case {
+        const char* name;
+        Rgb colour;
+        double hueX, hueY, valueX, valueY;
+    };
+    // Hues of 0, 120 and 240 degrees (the factor 0.01745 turns a little short
+    // of them); values 0 and 1, whose angle 6.282 falls a little short of a
+    // full turn.
+    const Case cases[] = {
+        {"red", {255, 0, 0}, 0, 1, 0.00119, 1.0},
+        {"green", {0, 255, 0}, -0.86622, -0.49966, 0.00119, 1.0},
+        {"blue", {0, 0, 255}, 0.86563, -0.50068, 0.00119, 1.0},
+        {"black", {0, 0, 0}, 0, 1, 0, 1},
+        {"white", {255, 255, 255}, 0, 1, 0.00119, 1.0},
+        {"half grey", {128, 128, 128}, 0, 1, 0.01172, -0.99993},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ForceFields f = flat(2, 2, c.colour).build();
+        EXPECT_NEAR(f.HueField.X(1, 1), c.hueX, 1e-5);
+        EXPECT_NEAR(f.HueField.Y(1, 1), c.hueY, 1e-5);
+        EXPECT_NEAR(f.ValueField.X(1, 1), c.valueX, 1e-5);
+        EXPECT_NEAR(f.ValueField.Y(1, 1), c.valueY, 1e-5);
+    }
+}
+
+// Every pixel of a noisy picture (many distinct hues) against the steps
+// written out: the colour conversion of the byte quotients, then (0, 1)
+// turned by the hue and by the value times 360.
+TEST(ForceField, ColourFieldsFollowTheConversionAndTheTurnAtEveryPixel) {
+    const Picture p = noise(300, 200, 11);
+    ForceFields f;
+    colourFields(p.planes.r, p.planes.g, p.planes.b, f);
+    ASSERT_EQ(f.HueField.X.xBound(), p.W);
+    ASSERT_EQ(f.ValueField.Y.yBound(), p.H);
+    int mismatches = 0;
+    for (int32_t y = 0; y <= p.H; ++y)
+        for (int32_t x = 0; x <= p.W; ++x) {
+            float h, s, v;
+            filterlib::RGB_To_HSV(static_cast<float>(p.planes.r(x, y) / 255.0),
+                                  static_cast<float>(p.planes.g(x, y) / 255.0),
+                                  static_cast<float>(p.planes.b(x, y) / 255.0), h, s, v);
+            float hx = 0, hy = 1, vx = 0, vy = 1;
+            RotateVector(h, hx, hy);
+            RotateVector(v * 360.0f, vx, vy);
+            mismatches += f.HueField.X(x, y) != hx || f.HueField.Y(x, y) != hy ||
+                          f.ValueField.X(x, y) != vx || f.ValueField.Y(x, y) != vy;
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Black on the left, white from x = 4: the smoothed grey across a row is
+// 0 0 0 63.75 191.25 255 255 255 and the horizontal Sobel response
+// 0 0 255 765 765 255 0 0, the same on every row (edges clamp), with no
+// vertical response.
+TEST(ForceField, VerticalStepFromBlackToWhite) {
+    Picture p(8, 5);
+    for (int32_t y = 0; y < p.H; ++y)
+        for (int32_t x = 4; x < p.W; ++x)
+            p.set(x, y, {255, 255, 255});
+    const float gx[8] = {0, 0, 255, 765, 765, 255, 0, 0};
+    const ForceFields f = p.build();
+    for (int32_t y = 0; y < p.H; ++y)
+        for (int32_t x = 0; x < p.W; ++x) {
+            SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+            EXPECT_EQ(f.SlopeField.X(x, y), gx[x] / 128);  // 5.98 at the step: not limited
+            EXPECT_EQ(f.SlopeField.Y(x, y), 0.0f);
+            EXPECT_EQ(f.ContourField.X(x, y), 0.0f);
+            EXPECT_EQ(f.ContourField.Y(x, y), gx[x] > 0 ? -1.0f : 0.0f);  // up, along the edge
+        }
+}
+
+TEST(ForceField, HorizontalStepTurnsContourAlongIt) {
+    // White above, black from y = 3: the slope points up towards the bright
+    // side, the contour to the left.
+    Picture p(5, 6);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < p.W; ++x)
+            p.set(x, y, {255, 255, 255});
+    const ForceFields f = p.build();
+    for (int32_t x = 0; x < p.W; ++x) {
+        EXPECT_EQ(f.SlopeField.X(x, 2), 0.0f);
+        EXPECT_EQ(f.SlopeField.Y(x, 2), -765.0f / 128);
+        EXPECT_EQ(f.ContourField.X(x, 2), -1.0f);
+        EXPECT_EQ(f.ContourField.Y(x, 2), 0.0f);
+    }
+}
+
+TEST(ForceField, ContourStaysWithinUnitWhileSlopeIsNotLimited) {
+    const Picture p = noise(64, 48, 3);
+    const ForceFields f = p.build();
+    float largestSlope = 0;
+    for (int32_t y = 0; y <= p.H; ++y)
+        for (int32_t x = 0; x <= p.W; ++x) {
+            for (float c : {f.ContourField.X(x, y), f.ContourField.Y(x, y)}) {
+                EXPECT_GE(c, -1.0f);
+                EXPECT_LE(c, 1.0f);
+            }
+            largestSlope = std::max(
+                {largestSlope, std::abs(f.SlopeField.X(x, y)), std::abs(f.SlopeField.Y(x, y))});
+        }
+    EXPECT_GT(largestSlope, 2.0f) << "the noise should have edges well above 128";
+}
+
+TEST(ForceField, GreyTruncatesAndCoversTheSpareElements) {
+    struct Case {
+        Rgb colour;
+        float grey;
+    };
+    const Case cases[] = {{{0, 0, 0}, 0},         {{1, 1, 0}, 0},    {{1, 1, 1}, 1},
+                          {{255, 255, 254}, 254}, {{0, 0, 255}, 85}, {{10, 20, 31}, 20},
+                          {{255, 255, 255}, 255}, {{100, 0, 0}, 33}};
+    Picture p(3, 2);  // 4 x 3 elements, spare included
+    for (int i = 0; i < 8; ++i)
+        p.set(i % 4, i / 4, cases[i].colour);
+    FloatPlane grey;
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(grey(i % 4, i / 4), cases[i].grey) << i;
+}
+
+TEST(ForceField, SmoothingWeighsTheCentreMostAndLeavesTheSpareGrey) {
+    FloatPlane grey(3, 3);
+    grey(1, 1) = 160;
+    grey(3, 1) = 77;  // spare column
+    grey(2, 3) = 99;  // spare row
+    FloatPlane smooth;
+    smoothGrey(grey, smooth);
+    const float expected[4][4] = {
+        {10, 20, 10, 0}, {20, 40, 20, 77}, {10, 20, 10, 0}, {0, 0, 99, 0}};
+    for (int32_t y = 0; y <= 3; ++y)
+        for (int32_t x = 0; x <= 3; ++x)
+            EXPECT_EQ(smooth(x, y), expected[y][x]) << x << ", " << y;
+}
+
+// Tables handed in for reuse hold anything at all; each step must write every
+// element, and a table of other bounds is made anew.
+TEST(ForceField, StepsOverwriteReusedTablesWhole) {
+    const Picture p = noise(23, 17, 5);
+    const auto stale = [](int32_t W, int32_t H) {
+        FloatPlane t(W, H);
+        t.fill(std::nanf(""));
+        return t;
+    };
+    FloatPlane freshGrey, reusedGrey = stale(23, 17);
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, freshGrey);
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, reusedGrey);
+    EXPECT_EQ(reusedGrey, freshGrey);
+
+    FloatPlane freshSmooth, reusedSmooth = stale(23, 17);
+    smoothGrey(freshGrey, freshSmooth);
+    smoothGrey(freshGrey, reusedSmooth);
+    EXPECT_EQ(reusedSmooth, freshSmooth);
+
+    EdgeResponses fresh, reused{stale(23, 17), stale(4, 4)};
+    edgeResponses(freshSmooth, fresh);
+    edgeResponses(freshSmooth, reused);
+    EXPECT_EQ(reused.GX, fresh.GX);
+    EXPECT_EQ(reused.GY, fresh.GY);
+
+    VectorField freshContour, reusedContour{stale(23, 17), stale(23, 17)};
+    contourField(fresh, freshContour);
+    contourField(fresh, reusedContour);
+    EXPECT_EQ(reusedContour.X, freshContour.X);
+    EXPECT_EQ(reusedContour.Y, freshContour.Y);
+
+    ForceFields freshColour, reusedColour;
+    reusedColour.HueField = {stale(23, 17), stale(23, 17)};
+    reusedColour.ValueField = {stale(23, 17), stale(2, 30)};
+    colourFields(p.planes.r, p.planes.g, p.planes.b, freshColour);
+    colourFields(p.planes.r, p.planes.g, p.planes.b, reusedColour);
+    EXPECT_EQ(reusedColour.HueField.X, freshColour.HueField.X);
+    EXPECT_EQ(reusedColour.HueField.Y, freshColour.HueField.Y);
+    EXPECT_EQ(reusedColour.ValueField.X, freshColour.ValueField.X);
+    EXPECT_EQ(reusedColour.ValueField.Y, freshColour.ValueField.Y);
+
+    // And the whole build, which hands tables on, matches the steps run on
+    // fresh tables.
+    VectorField slope;
+    slopeField(EdgeResponses(fresh), slope);
+    const ForceFields built = p.build();
+    EXPECT_EQ(built.SlopeField.X, slope.X);
+    EXPECT_EQ(built.SlopeField.Y, slope.Y);
+    EXPECT_EQ(built.ContourField.X, freshContour.X);
+    EXPECT_EQ(built.ContourField.Y, freshContour.Y);
+    EXPECT_EQ(built.HueField.X, freshColour.HueField.X);
+    EXPECT_EQ(built.ValueField.Y, freshColour.ValueField.Y);
+}
+
+TEST(ForceField, PictureWithoutPixelsGivesOnlySpareVectors) {
+    const ForceFields f = Picture(0, 0).build();
+    ASSERT_EQ(f.ContourField.X.size(), 1u);
+    EXPECT_EQ(f.SlopeField.X(0, 0), 0.0f);
+    EXPECT_EQ(f.ContourField.Y(0, 0), 0.0f);
+    EXPECT_EQ(f.HueField.Y(0, 0), 1.0f);  // black
+}
+
+TEST(ForceField, RefusesPlanesOfAnotherSize) {
+    const Picture p(4, 3);
+    const Plane small(3, 3);
+    EXPECT_THROW(BuildForceFields(4, 3, p.planes.r, small, p.planes.b), std::invalid_argument);
+    EXPECT_THROW(BuildForceFields(4, 3, p.planes.r, p.planes.g, small), std::invalid_argument);
+    EXPECT_THROW(BuildForceFields(5, 3, p.planes.r, p.planes.g, p.planes.b), std::invalid_argument);
+    EXPECT_THROW(BuildForceFields(-1, -1, Plane(), Plane(), Plane()), std::invalid_argument);
+    FloatPlane grey;
+    EXPECT_THROW(makeGreyMap(p.planes.r, p.planes.g, small, grey), std::invalid_argument);
+    ForceFields f;
+    EXPECT_THROW(colourFields(small, p.planes.g, p.planes.b, f), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace wex::forcefield

@@ -1,0 +1,40 @@
+// A virtual X display for end-to-end tests that click real program windows,
+// and a small driver for those clicks and keys (xdotool).
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace wex::testing {
+
+class VirtualDisplay {
+  public:
+    VirtualDisplay();  // throws std::runtime_error when Xvfb cannot start
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const QString& name() const { return name_; }
+    // env with DISPLAY set to this display and the X platform for Qt.
+    QProcessEnvironment on(QProcessEnvironment env) const;
+
+    // The id of the first window whose title is `title`, waiting for it to
+    // appear; empty when it does not.
+    QString waitForWindow(const QString& title, int timeoutMs = 10000) const;
+    // A left click at (x, y) in the window's client coordinates.
+    void click(const QString& window, int x, int y) const;
+    // Types text into whatever has the keyboard focus.
+    void type(const QString& window, const QString& text) const;
+    void key(const QString& window, const QString& keyName) const;
+
+  private:
+    QString xdotool(const QStringList& args) const;
+
+    QProcess xvfb_;
+    QTemporaryDir dir_;
+    QString name_;
+};
+
+}  // namespace wex::testing
