@@ -1,9 +1,38 @@
 #include "pixels/pixels.h"
 
+#include <sys/mman.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace wex {
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeThreshold = size_t{4} << 20;
+
+size_t hugeRounded(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+}  // namespace
+
+void* allocateElements(size_t bytes) {
+    if (bytes < kHugeThreshold) return ::operator new(bytes);
+    void* p = std::aligned_alloc(kHugePage, hugeRounded(bytes));
+    if (!p) throw std::bad_alloc();
+    ::madvise(p, hugeRounded(bytes), MADV_HUGEPAGE);  // a hint: failure changes nothing
+    return p;
+}
+
+void releaseElements(void* p, size_t bytes) noexcept {
+    if (bytes < kHugeThreshold)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
 
 int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize) {
     const bool empty = xBound == -1 || yBound == -1 || fBound == -1;
@@ -25,7 +54,9 @@ int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elem
 }
 
 FrameStack::FrameStack(int32_t xBound, int32_t yBound, int32_t fBound)
-    : xBound_(xBound), yBound_(yBound), fBound_(fBound),
+    : xBound_(xBound),
+      yBound_(yBound),
+      fBound_(fBound),
       frameSize_(static_cast<size_t>(elementCount(xBound, yBound, 0, 1))),
       data_(static_cast<size_t>(elementCount(xBound, yBound, fBound, 1))) {
     if (data_.empty()) frameSize_ = 0;

@@ -22,7 +22,7 @@
 namespace wex {
 
 class SizeError : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
@@ -30,15 +30,37 @@ public:
 // limit of the host's arrays).
 inline constexpr int64_t kMaxArrayBytes = (int64_t{1} << 31) - 1;
 
+// Memory for the arrays' elements. Large arrays (a 4K picture's planes, the
+// force field's tables) are placed on huge pages where the system offers
+// them: the kernel then supplies them with a few hundred page faults instead
+// of hundreds of thousands, which otherwise dominates making such arrays.
+void* allocateElements(size_t bytes);
+void releaseElements(void* p, size_t bytes) noexcept;
+
+template <typename T>
+struct ElementAllocator {
+    using value_type = T;
+    ElementAllocator() = default;
+    template <typename U>
+    ElementAllocator(const ElementAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(allocateElements(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { releaseElements(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const ElementAllocator<U>&) const {
+        return true;
+    }
+};
+
 // Number of elements for inclusive bounds, or SizeError.
 int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize);
 
 template <typename T>
 class Grid {
-public:
+  public:
     Grid() = default;
     Grid(int32_t xBound, int32_t yBound)
-        : xBound_(xBound), yBound_(yBound),
+        : xBound_(xBound),
+          yBound_(yBound),
           data_(static_cast<size_t>(elementCount(xBound, yBound, 0, sizeof(T)))) {}
 
     int32_t xBound() const { return xBound_; }
@@ -60,7 +82,7 @@ public:
     void fill(T v) { std::fill(data_.begin(), data_.end(), v); }
     bool operator==(const Grid&) const = default;
 
-private:
+  private:
     size_t index(int32_t x, int32_t y) const {
 #ifdef WEX_BOUNDS_CHECK
         if (x < 0 || y < 0 || x > xBound_ || y > yBound_)
@@ -73,7 +95,7 @@ private:
 
     int32_t xBound_ = -1;
     int32_t yBound_ = -1;
-    std::vector<T> data_;
+    std::vector<T, ElementAllocator<T>> data_;
 };
 
 using Plane = Grid<uint8_t>;
@@ -81,7 +103,7 @@ using FloatPlane = Grid<float>;
 
 // One channel of an animated brush: frames 0..fBound, each a Plane-shaped block.
 class FrameStack {
-public:
+  public:
     FrameStack() = default;
     FrameStack(int32_t xBound, int32_t yBound, int32_t fBound);
 
@@ -111,7 +133,7 @@ public:
 
     bool operator==(const FrameStack&) const = default;
 
-private:
+  private:
     size_t index(int32_t x, int32_t y, int32_t f) const {
 #ifdef WEX_BOUNDS_CHECK
         if (x < 0 || y < 0 || f < 0 || x > xBound_ || y > yBound_ || f > fBound_)
@@ -127,7 +149,7 @@ private:
     int32_t yBound_ = -1;
     int32_t fBound_ = -1;
     size_t frameSize_ = 0;
-    std::vector<uint8_t> data_;
+    std::vector<uint8_t, ElementAllocator<uint8_t>> data_;
 };
 
 // The four channels of one picture or brush, all of one size.
@@ -149,7 +171,9 @@ struct FrameStackSet {
 
     FrameStackSet() = default;
     FrameStackSet(int32_t xBound, int32_t yBound, int32_t fBound)
-        : r(xBound, yBound, fBound), g(xBound, yBound, fBound), b(xBound, yBound, fBound),
+        : r(xBound, yBound, fBound),
+          g(xBound, yBound, fBound),
+          b(xBound, yBound, fBound),
           a(xBound, yBound, fBound) {}
 
     FrameStack& channel(int i) { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }

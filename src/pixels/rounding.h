@@ -12,11 +12,19 @@
 
 namespace wex {
 
-inline int32_t roundEven(double v) { return static_cast<int32_t>(std::lrint(v)); }
-inline int32_t roundEven(float v) { return static_cast<int32_t>(std::lrintf(v)); }
+inline int32_t roundEven(double v) {
+    return static_cast<int32_t>(std::lrint(v));
+}
+inline int32_t roundEven(float v) {
+    return static_cast<int32_t>(std::lrintf(v));
+}
 
-inline int32_t floorInt(double v) { return static_cast<int32_t>(std::floor(v)); }
-inline int32_t truncInt(double v) { return static_cast<int32_t>(v); }
+inline int32_t floorInt(double v) {
+    return static_cast<int32_t>(std::floor(v));
+}
+inline int32_t truncInt(double v) {
+    return static_cast<int32_t>(v);
+}
 
 inline uint8_t clampByte(int32_t v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
