@@ -356,7 +356,7 @@ TEST(BusWithTwoHosts, SecondHostSaysTheNameIsTakenAndExits) {
     second.setProcessEnvironment(bus.environment());
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(testing::hostExecutable(), {"--headless"});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_TRUE(QString(second.readAll()).contains("taken"));
     EXPECT_EQ(first.process().state(), QProcess::Running);

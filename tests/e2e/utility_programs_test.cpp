@@ -50,7 +50,7 @@ class ProgramTest : public ::testing::Test {
         EXPECT_FALSE(window.isEmpty()) << program.readAllStandardError().toStdString();
         return window;
     }
-    bool ended() { return program.waitForFinished(10000) && program.exitCode() == 0; }
+    bool ended() { return program.waitForFinished(60000) && program.exitCode() == 0; }
 
     PrivateBus bus;
     VirtualDisplay display;

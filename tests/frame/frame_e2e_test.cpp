@@ -46,7 +46,7 @@ TEST(FrameEndToEnd, HandsOverIsShownAndEndsWhenClosed) {
     QDBusMessage unload =
         QDBusMessage::createMethodCall(name, "/Forms/Probe", bus::kFormInterface, "Unload");
     conn.call(unload, QDBus::NoBlock);
-    ASSERT_TRUE(probe.waitForFinished(10000));
+    ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0);
 }
 
@@ -55,7 +55,7 @@ TEST(FrameEndToEnd, WithoutAHostEndsAtOnceAndSaysWhy) {
     QProcess probe;
     probe.setProcessEnvironment(bus.environment());
     probe.start(probeExecutable());
-    ASSERT_TRUE(probe.waitForFinished(10000));
+    ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_NE(probe.exitCode(), 0);
     const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
     EXPECT_TRUE(err.contains("Wexfield is not running: ")) << err.toStdString();

@@ -58,6 +58,6 @@ QString hostExecutable();
 QString programExecutable(const QString& name);
 
 // Runs the Qt event loop until pred() holds or the time is up.
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000);
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 30000);
 
 }  // namespace wex::testing

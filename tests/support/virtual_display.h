@@ -21,8 +21,9 @@ class VirtualDisplay {
     QProcessEnvironment on(QProcessEnvironment env) const;
 
     // The id of the first window whose title is `title`, waiting for it to
-    // appear; empty when it does not.
-    QString waitForWindow(const QString& title, int timeoutMs = 10000) const;
+    // appear (generously: programs start slowly under the sanitizers); empty
+    // when it does not.
+    QString waitForWindow(const QString& title, int timeoutMs = 60000) const;
     // A left click at (x, y) in the window's client coordinates.
     void click(const QString& window, int x, int y) const;
     // Types text into whatever has the keyboard focus.

@@ -71,7 +71,7 @@ TEST(DriftmapEndToEnd, HostHoldsAndSavesTheContourFieldOfItsPicture) {
     conn.call(QDBusMessage::createMethodCall(programName, "/Forms/ForceField", bus::kFormInterface,
                                              "Unload"),
               QDBus::NoBlock);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
 
     QTemporaryDir dir;

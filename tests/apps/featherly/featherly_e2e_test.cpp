@@ -63,7 +63,7 @@ TEST(FeatherlyEndToEnd, StartsOnTheDemoBrushHandsOverAndEndsWhenUnloaded) {
     conn.call(
         QDBusMessage::createMethodCall(name, "/Forms/Featherly", bus::kFormInterface, "Unload"),
         QDBus::NoBlock);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
 }
@@ -75,7 +75,7 @@ TEST(FeatherlyEndToEnd, WithoutABrushTheHostSaysSoAndTheProgramEnds) {
     QProcess program;
     program.setProcessEnvironment(bus.environment());
     program.start(testing::programExecutable("Featherly_pb"));
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(controlCall(conn, "Messages"), QStringList({"No brush"}));
     EXPECT_EQ(controlCall(conn, "CallLog"),
