@@ -2,7 +2,9 @@
 // with "Color adjustment" and ShowThumb on the 151 x 111 preview canvas,
 // against the same work written as plain per-pixel loops, measured in the
 // same run; also the painters alone and a strip of 30 thumbnails. Prints
-// the speed-ups.
+// the speed-ups. Then the render run over 30 frames of 256 x 256 (without
+// the painting of windows, the host an in-process model) against the
+// per-frame processing alone, and the share of the run that is its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "effects/process_frame.h"
+#include "host/model/host_model.h"
 #include "plain_painters.h"
 #include "timeline/painters.h"
+#include "timeline/render_run.h"
 
 namespace {
 
@@ -24,12 +28,12 @@ constexpr int32_t kFrames = 30;
 const Slots kSliders = {300, 200, 120, 0, 0, 0};
 const std::string kEntry = "    Color adjustment";
 
-FrameStore makeStore() {
+FrameStore makeStore(int32_t side = kSide) {
     std::mt19937 random(11);
     FrameStore s;
-    s.BrushWidth = s.BrushHeight = kSide;
-    s.BrushPlanes = s.ResultPlanes = PlaneSet(kSide, kSide);
-    s.SourceFrames = s.DestFrames = FrameStackSet(kSide, kSide, kFrames - 1);
+    s.BrushWidth = s.BrushHeight = side;
+    s.BrushPlanes = s.ResultPlanes = PlaneSet(side, side);
+    s.SourceFrames = s.DestFrames = FrameStackSet(side, side, kFrames - 1);
     for (int c = 0; c < 4; ++c) {
         FrameStack& f = s.SourceFrames.channel(c);
         for (size_t i = 0; i < f.size(); ++i)
@@ -130,6 +134,63 @@ void BM_StripPlain(benchmark::State& state) {
     }
 }
 
+// The render run's store: 30 frames of 256 x 256.
+FrameStore& renderStore() {
+    static FrameStore s = makeStore(256);
+    return s;
+}
+
+// The whole run as the progress window drives it, minus what only a window
+// does: the preview painted into memory, the bar drawn into memory, events
+// never pending, the hand-off to an in-process host.
+void BM_RenderRun(benchmark::State& state) {
+    FrameStore& s = renderStore();
+    host::HostModel model;
+    model.setBrush(PlaneSet(s.BrushWidth, s.BrushHeight));
+    EffectState effects;
+    Canvas preview(151, 111);
+    Canvas progress(312, 119);
+    timeline::BarTables bar;
+    bar.BarFill.assign(timeline::kBarWidth * timeline::kBarHeight, 0xFFC81E64u);
+    bar.BarBackdrop.assign(bar.BarFill.size(), 0xFFC0C0C0u);
+    bar.BarMask.assign(bar.BarFill.size(), 255);
+    timeline::SlotSliders sliders{};
+    for (int k = 0; k < 3; ++k)
+        sliders[k] = {static_cast<int32_t>(kSliders[k]), 0, 512};
+    timeline::KeyStore keys;
+    keys.FillArray(sliders, s.FrameCount);
+    std::string label, caption;
+    timeline::RenderHooks hooks;
+    hooks.setLabel = [&](const std::string& text) { label = text; };
+    hooks.letEventsRun = [] { return true; };
+    hooks.setCaption = [&](const std::string& text) { caption = text; };
+    hooks.showThumb = [&] {
+        ShowThumb(preview.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
+    };
+    hooks.displayBar = [&](float f) { timeline::DisplayBar(f, bar, progress.view); };
+    hooks.repaintStrips = [] {};
+    for (auto _ : state) {
+        timeline::DoRender(model, s, effects, keys.FrameSlotValues, {kEntry, sliders, false},
+                           hooks);
+        benchmark::DoNotOptimize(preview.pixels.data());
+    }
+}
+
+// The per-frame work alone: the frame processing of every frame.
+void BM_RenderFramesAlone(benchmark::State& state) {
+    FrameStore& s = renderStore();
+    EffectState effects;
+    for (auto _ : state) {
+        for (int32_t f = 0; f < s.FrameCount; ++f) {
+            s.CurrentFrame = f;
+            ProccessFrame(s, effects, kEntry, kSliders, {});
+        }
+        benchmark::DoNotOptimize(s.ResultPlanes.r.data());
+    }
+}
+
+BENCHMARK(BM_RenderRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFramesAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowThumb)->Unit(benchmark::kMillisecond);
@@ -156,6 +217,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
             std::printf("%s: %.3f ms, plain loops %.3f ms, %.1fx faster\n", name.c_str(),
                         fast->second, plain->second, plain->second / fast->second);
         }
+
+        const auto run = milliseconds_.find("BM_RenderRun");
+        const auto alone = milliseconds_.find("BM_RenderFramesAlone");
+        if (run != milliseconds_.end() && alone != milliseconds_.end())
+            std::printf("RenderRun: %.3f ms, frames alone %.3f ms, the run's own share %.1f %%\n",
+                        run->second, alone->second,
+                        100.0 * (run->second - alone->second) / run->second);
     }
 
   private:

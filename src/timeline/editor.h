@@ -8,6 +8,7 @@
 #include "automation/host_object.h"
 #include "effects/effect.h"
 #include "effects/frame_store.h"
+#include "timeline/keys.h"
 
 namespace wex {
 
@@ -33,8 +34,9 @@ struct Editor {
     Editor& operator=(const Editor&) = delete;
 
     HostEffects hostEffects;
-    FrameStore store;        // KeyBypass is 255 from the start and never changes
-    EffectState effects;     // random numbers, render flags and the families' state
+    FrameStore store;     // KeyBypass is 255 from the start and never changes
+    EffectState effects;  // random numbers, render flags and the families' state
+    timeline::KeyStore keys;
     std::string EffectName;  // the selected effect, without the list's indentation
     float ZoomFactor = 1.0f;
     // Flags (0 or 255): the program is setting slider values itself, so a

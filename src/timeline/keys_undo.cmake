@@ -1,4 +1,5 @@
-# The keys with their interpolation, and the undo store: computations without a window.
+# The keys with their interpolation, the undo store and the render run:
+# computations without a window.
 wex_add_library(wex_timeline_core
-    SOURCES keys.cpp undo_store.cpp
+    SOURCES keys.cpp preview_handles.cpp render_run.cpp undo_store.cpp
     LIBS wex_effects wex_automation wex_pixels)

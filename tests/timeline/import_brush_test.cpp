@@ -8,6 +8,7 @@
 
 #include "automation/recording_host.h"
 #include "forms/recording_services.h"
+#include "frames_fixture.h"
 #include "host/model/host_model.h"
 
 namespace wex {
@@ -22,15 +23,7 @@ PlaneSet brushOf(int32_t w, int32_t h, uint8_t seed) {
     return p;
 }
 
-FrameStackSet framesOf(int32_t w, int32_t h, int32_t count, uint8_t seed) {
-    FrameStackSet f(w, h, count - 1);
-    for (int c = 0; c < 4; ++c)
-        for (int32_t i = 0; i < count; ++i)
-            for (int32_t y = 0; y < h; ++y)
-                for (int32_t x = 0; x < w; ++x)
-                    f.channel(c)(x, y, i) = static_cast<uint8_t>(seed + x + y * 7 + i * 11 + c);
-    return f;
-}
+using testing::framesOf;
 
 bool allZero(const FrameStackSet& f) {
     for (int c = 0; c < 4; ++c)

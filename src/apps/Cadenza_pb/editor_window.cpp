@@ -1,8 +1,10 @@
 #include "apps/Cadenza_pb/editor_window.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "apps/Cadenza_pb/icons.h"
+#include "apps/Cadenza_pb/progress_window.h"
 #include "forms/controls.h"
 #include "forms/hprop.h"
 #include "forms/kv_button.h"
@@ -11,10 +13,15 @@
 #include "forms/picture_box.h"
 #include "forms/scroll_bar.h"
 #include "forms/services.h"
+#include "forms/timer.h"
 #include "frame/startup.h"
 #include "frame/theming.h"
+#include "pixels/rounding.h"
 #include "timeline/import_brush.h"
+#include "timeline/preview_handles.h"
+#include "timeline/render_run.h"
 #include "timeline/strips.h"
+#include "timeline/undo_store.h"
 
 namespace wex {
 namespace {
@@ -55,6 +62,25 @@ kv_button* addBottomButton(Form& form, int left, const char* caption, const char
     return button;
 }
 
+// A slider takes whole numbers; a handle's value beyond any range still
+// reaches it as the nearest one it can hold, to keep in range itself.
+int sliderNumber(double value) {
+    return roundEven(std::clamp(value, -2.0e9, 2.0e9));
+}
+
+// The bar and the hourglass are put back whatever way a run ends.
+template <class F>
+class AtExit {
+  public:
+    explicit AtExit(F f) : f_(std::move(f)) {}
+    ~AtExit() { f_(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+  private:
+    F f_;
+};
+
 }  // namespace
 
 EditorWindow::EditorWindow(HostObject& host, Services& services)
@@ -74,6 +100,8 @@ EditorWindow::EditorWindow(HostObject& host, Services& services)
         EffectPanelControls{c_.effectList, c_.sliders, c_.slotCaptions, c_.slotReadouts, c_.reset,
                             c_.preview});
     c_.saveUndosLabel->installEventFilter(this);
+    progress_ = new ProgressWindow(this);
+    connectControls();
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -168,7 +196,286 @@ void EditorWindow::onLoad() {
         PrefsCallback(*this);
         c_.effectList->setListIndex(1);
         panel_->ShowThumb();
+        DrawTimeline();
     });
+}
+
+void EditorWindow::connectControls() {
+    Services& sv = services();
+    const auto guarded = [&sv](auto handler) {
+        return [&sv, handler] { runGuarded(sv, handler); };
+    };
+    using timeline::KeyStore;
+    connect(panel_.get(), &EffectPanel::ClearKeys, this,
+            [this] { keyAction(&KeyStore::clearKeysClick); });
+    connect(c_.createKey, &KV_Button3::Click, this,
+            guarded([this] { keyAction(&KeyStore::createKeyClick); }));
+    connect(c_.deleteKey, &KV_Button3::Click, this,
+            guarded([this] { keyAction(&KeyStore::deleteKeyClick); }));
+    connect(c_.clearKeys, &KV_Button3::Click, this,
+            guarded([this] { keyAction(&KeyStore::clearKeysClick); }));
+    connect(c_.splineToggle, &KV_Button3::Click, this, guarded([this] { splineToggleClick(); }));
+
+    connect(c_.timeline, &Canvas::MouseDown, this,
+            [this](int button, int, double x, double y) { timelineMouse(button, x, y); });
+    connect(c_.timeline, &Canvas::MouseMove, this,
+            [this](int buttons, int, double x, double y) { timelineMouse(buttons, x, y); });
+    connect(c_.timeline, &Canvas::MouseUp, this, guarded([this] { panel_->DoPreviewFrame(); }));
+    connect(c_.timelineScroll, &ScrollBar::Change, this, [this] { scrollTimeline(); });
+    connect(c_.timelineScroll, &ScrollBar::Scroll, this, [this] { scrollTimeline(); });
+    connect(c_.zoomIn, &KV_Button3::Click, this, guarded([this] { zoom(true); }));
+    connect(c_.zoomOut, &KV_Button3::Click, this, guarded([this] { zoom(false); }));
+
+    connect(c_.preview, &Canvas::MouseDown, this, [this, &sv](int button, int, double x, double y) {
+        runGuarded(sv, [&] { previewMouseDown(button, x, y); });
+    });
+    connect(c_.preview, &Canvas::MouseMove, this,
+            [this, &sv](int buttons, int, double x, double y) {
+                runGuarded(sv, [&] { previewMouseMove(buttons, x, y); });
+            });
+    connect(c_.preview, &Canvas::MouseUp, this, guarded([this] { panel_->DoPreviewFrame(); }));
+
+    connect(c_.render, &kv_button::Click, this, guarded([this] { renderClick(); }));
+    connect(progress_->timer(), &OneShotTimer::Timer, this, [this] { renderTick(); });
+    connect(progress_, &ProgressWindow::loaded, this,
+            [this, &sv] { runGuarded(sv, [this] { PrefsCallback(*progress_); }); });
+    connect(progress_, &ProgressWindow::painted, this, [this] { Draw_Pattern(*progress_); });
+
+    const auto keepRender = guarded([this] {
+        timeline::KeepRender(editor_.store);
+        update();
+        c_.sourceStrip->Refresh();
+        c_.destStrip->Refresh();
+    });
+    connect(c_.keepRender, &kv_button::Click, this, keepRender);
+    connect(c_.keepRenderItem, &Menu::Click, this, keepRender);
+    connect(c_.getBrushItem, &Menu::Click, this, guarded([this] { getBrush(); }));
+    connect(c_.useSourceItem, &Menu::Click, this,
+            guarded([this] { handOff(&FrameStore::SourceFrames); }));
+    connect(c_.useDestItem, &Menu::Click, this,
+            guarded([this] { handOff(&FrameStore::DestFrames); }));
+    connect(c_.close, &kv_button::Click, this, &Form::unload);
+    connect(c_.undo, &kv_button::Click, this, guarded([this] { undoClick(); }));
+    connect(c_.deleteUndosItem, &Menu::Click, this,
+            guarded([this] { timeline::DeleteUndos(host()); }));
+}
+
+timeline::SlotSliders EditorWindow::slotSliders() const {
+    timeline::SlotSliders out;
+    for (int k = 0; k < kSlotCount; ++k)
+        out[k] = {c_.sliders[k]->value(), c_.sliders[k]->min(), c_.sliders[k]->max()};
+    return out;
+}
+
+timeline::KeyInputs EditorWindow::keyInputs() const {
+    return {slotSliders(), editor_.store.FrameCount, editor_.store.CurrentFrame};
+}
+
+void EditorWindow::DrawTimeline() {
+    timeline::DrawTimeline(*c_.timeline, editor_.store.FrameCount, editor_.store.CurrentFrame,
+                           editor_.keys);
+}
+
+void EditorWindow::keyAction(
+    timeline::Redraw (timeline::KeyStore::*action)(const timeline::KeyInputs&)) {
+    if ((editor_.keys.*action)(keyInputs()) == timeline::Redraw::Timeline) DrawTimeline();
+}
+
+void EditorWindow::splineToggleClick() {
+    // The toggle has flipped itself; the store follows it.
+    const bool on = c_.splineToggle->value() != 0;
+    if (editor_.keys.SplineSmoothing != on) {
+        keyAction(&timeline::KeyStore::splineToggleClick);
+        return;
+    }
+    editor_.keys.FillArray(slotSliders(), editor_.store.FrameCount);
+    DrawTimeline();
+}
+
+void EditorWindow::timelineMouse(int buttons, double x, double y) {
+    const timeline::TimelinePick pick = timeline::pickFrame(
+        buttons, x, y, c_.timeline->width(), c_.timeline->height(), editor_.store.FrameCount);
+    if (!pick.redraw) return;
+    if (pick.frame) editor_.store.CurrentFrame = *pick.frame;
+    DrawTimeline();
+}
+
+void EditorWindow::fitTimelineCanvas() {
+    c_.timeline->resize(timeline::CalcPictureWidths(c_.timelineView->width(), editor_.ZoomFactor),
+                        c_.timeline->height());
+    scrollRange_ = timeline::AdjustHscroll(c_.timeline->width(), c_.timelineView->width());
+    c_.timelineScroll->setMinimum(0);
+    c_.timelineScroll->setMaximum(scrollRange_.max);
+    c_.timelineScroll->setPageStep(scrollRange_.largeChange);
+    scrollTimeline();
+}
+
+void EditorWindow::scrollTimeline() {
+    c_.timeline->move(scrollRange_.canvasLeft(c_.timelineScroll->value()), 0);
+}
+
+void EditorWindow::zoom(bool in) {
+    const float before = editor_.ZoomFactor;
+    editor_.ZoomFactor = in ? timeline::zoomedIn(before) : timeline::zoomedOut(before);
+    if (editor_.ZoomFactor != before) {
+        fitTimelineCanvas();
+        DrawTimeline();
+    }
+    c_.timelineScroll->setVisible(timeline::scrollBarShown(editor_.ZoomFactor));
+    c_.timeline->resize(c_.timeline->width(), timeline::timelineCanvasHeight(editor_.ZoomFactor));
+    DrawTimeline();
+}
+
+void EditorWindow::renderClick() {
+    progress_->timer()->setEnabled(true);
+    progress_->showModal(*this);
+}
+
+void EditorWindow::renderTick() {
+    ProgressWindow& p = *progress_;
+    p.timer()->setEnabled(false);
+    Services& sv = services();
+    runGuarded(sv, [&] {
+        AtExit hideProgress([&] {
+            Draw_Pattern(p);
+            p.hide();
+        });
+        Draw_Pattern(p);
+        sv.doEvents();
+        p.captureBar();
+        p.update();
+        sv.doEvents();
+        editor_.keys.FillArray(slotSliders(), editor_.store.FrameCount);
+        const MousePointer pointer = sv.mousePointer();
+        sv.setMousePointer(MousePointer::ArrowHourglass);
+        AtExit restorePointer([&] { sv.setMousePointer(pointer); });
+
+        timeline::RenderHooks hooks;
+        hooks.setLabel = [&p](const std::string& text) {
+            p.label()->setCaption(QString::fromStdString(text));
+        };
+        hooks.letEventsRun = [&p, &sv] {
+            sv.doEvents();
+            return p.isVisible();
+        };
+        hooks.setCaption = [this](const std::string& text) {
+            setCaption(QString::fromStdString(text));
+        };
+        hooks.showThumb = [this] { panel_->ShowThumb(); };
+        hooks.displayBar = [&p](float fraction) { p.DisplayBar(fraction); };
+        hooks.repaintStrips = [this] {
+            c_.destStrip->Refresh();
+            c_.sourceStrip->Refresh();
+        };
+        timeline::DoRender(
+            host(), editor_.store, editor_.effects, editor_.keys.FrameSlotValues,
+            {panel_->selectedEntry().toStdString(), slotSliders(), c_.saveUndos->value() == 1},
+            hooks);
+    });
+    sv.doEvents();
+    update();
+    DrawTimeline();
+}
+
+void EditorWindow::getBrush() {
+    ImportBrush(host(), services(), editor_.store);
+    update();
+    c_.sourceStrip->Refresh();
+    c_.destStrip->Refresh();
+    panel_->DoPreviewFrame();
+    panel_->ShowThumb();
+}
+
+void EditorWindow::handOff(const FrameStackSet FrameStore::*frames) {
+    timeline::handOffFrames(host(), editor_.store, editor_.store.*frames);
+}
+
+void EditorWindow::undoClick() {
+    if (c_.saveUndos->value() != 1) {
+        timeline::DeleteUndos(host());
+        return;
+    }
+    Services& sv = services();
+    const MousePointer pointer = sv.mousePointer();
+    sv.setMousePointer(MousePointer::Hourglass);
+    AtExit restorePointer([&] { sv.setMousePointer(pointer); });
+    const timeline::UndoResult result = timeline::replayUndo(host(), editor_.store);
+    if (const std::optional<std::string> message = timeline::undoMessage(result.outcome))
+        sv.messageBox(QString::fromStdString(*message));
+}
+
+void EditorWindow::previewMouseDown(int button, double x, double y) {
+    c_.previewSnapshot->setPicture(c_.preview->image());
+    previewMouseMove(button, x, y);
+}
+
+void EditorWindow::previewMouseMove(int buttons, double x, double y) {
+    const timeline::HandleAction act =
+        timeline::previewHandle(editor_.EffectName, buttons, x, y, c_.preview->width(),
+                                c_.preview->height(), editor_.store);
+    if (act.suppressPreview) editor_.SuppressPreview = 255;
+    {
+        AtExit lower([&] {
+            if (act.suppressPreview) editor_.SuppressPreview = 0;
+        });
+        for (const auto& [slot, value] : act.sliderValues)
+            c_.sliders[slot]->setValue(sliderNumber(value));
+    }
+    if (act.crosshair) {
+        Canvas& canvas = *c_.preview;
+        const auto [cx, cy] = *act.crosshair;
+        canvas.paintPicture(c_.previewSnapshot->image(), 0, 0);
+        const Canvas::DrawMode mode = canvas.drawMode();
+        canvas.setDrawMode(Canvas::DrawMode::Xor);
+        canvas.line(0, cy, canvas.width(), cy, 0xFFFFFF);
+        canvas.line(cx, 0, cx, canvas.height(), 0xFFFFFF);
+        canvas.setDrawMode(mode);
+        canvas.Refresh();
+    }
+    if (act.preview) panel_->DoPreviewFrame();
+}
+
+void EditorWindow::onUnload() {
+    progress_->unload();
+}
+
+void EditorWindow::resizeEvent(QResizeEvent* event) {
+    PluginWindow::resizeEvent(event);
+    const QSize outer = frameGeometry().size();
+    if (outer.height() < 431 || outer.width() < 340) return;
+    runGuarded(services(), [this] { applyLayout(); });
+}
+
+void EditorWindow::applyLayout() {
+    const int W = scaleWidth();
+    const int dx = std::max(0, W - 430);
+    const int dy = std::max(0, scaleHeight() - 305);
+    c_.effectList->resize(c_.effectList->width(), dy + 82);
+    c_.destStrip->resize(W - 4, c_.destStrip->height());
+    c_.sourceStrip->resize(W - 4, c_.sourceStrip->height());
+    const auto moveX = [](QWidget* w, int left) { w->move(left, w->y()); };
+    moveX(c_.createKey, dx + 280);
+    moveX(c_.deleteKey, dx + 304);
+    moveX(c_.clearKeys, dx + 328);
+    moveX(c_.reset, dx + 356);
+    moveX(c_.splineToggle, dx + 394);
+    moveX(c_.zoomOut, dx + 244);
+    moveX(c_.zoomIn, dx + 220);
+    for (int k = 0; k < kSlotCount; ++k) {
+        moveX(c_.slotReadouts[k], dx + 394);
+        c_.sliders[k]->resize(dx + 130, c_.sliders[k]->height());
+        c_.sliders[k]->Relayout();
+    }
+    c_.timelineView->resize(dx + 273, c_.timelineView->height());
+    c_.timelineScroll->resize(dx + 273, c_.timelineScroll->height());
+    fitTimelineCanvas();
+    DrawTimeline();
+    for (kv_button* b : {c_.render, c_.keepRender, c_.undo, c_.close})
+        b->move(b->x(), dy + 286);
+    moveX(c_.close, dx + 332);
+    c_.saveUndos->move(c_.saveUndos->x(), dy + 288);
+    c_.saveUndosLabel->move(c_.saveUndosLabel->x(), dy + 287);
+    c_.separator->setEnds(QLine(0, dy + 280, W, dy + 280));
 }
 
 void EditorWindow::themeExtras(const InterfacePens& pens) {

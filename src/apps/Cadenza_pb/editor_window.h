@@ -10,6 +10,8 @@
 #include "timeline/catalogue.h"
 #include "timeline/editor.h"
 #include "timeline/effect_panel.h"
+#include "timeline/keys.h"
+#include "timeline/timeline_view.h"
 
 namespace wex {
 
@@ -20,6 +22,7 @@ class Label;
 class ListBox;
 class Menu;
 class PictureBox;
+class ProgressWindow;
 class ScrollBar;
 class SeparatorLine;
 class kv_button;
@@ -79,12 +82,26 @@ class EditorWindow : public PluginWindow {
     Editor& editor() { return editor_; }
     EffectPanel& panel() { return *panel_; }
     const EditorControls& controls() const { return c_; }
+    ProgressWindow& progress() { return *progress_; }
+
+    // The slot sliders as the keys and the render read them.
+    timeline::SlotSliders slotSliders() const;
+    void DrawTimeline();
+    // The progress window's timer: the whole render run, ending with the
+    // progress window hidden whatever happens.
+    void renderTick();
 
   protected:
     // Themes the window, selects the first effect (which previews it) and
     // paints the preview.
     void onLoad() override;
     void onPaint() override { Draw_Pattern(*this); }
+    // Unloading the editor unloads its progress window too.
+    void onUnload() override;
+    // Widens and moves the controls around the timeline once the window is
+    // at least 340 x 431 pixels (outer size); a smaller window keeps its
+    // last layout.
+    void resizeEvent(QResizeEvent* event) override;
     // The timeline takes the window's background; the strip labels keep
     // their own text colour.
     void themeExtras(const InterfacePens& pens) override;
@@ -92,10 +109,27 @@ class EditorWindow : public PluginWindow {
 
   private:
     void addControls();
+    void connectControls();
+    timeline::KeyInputs keyInputs() const;
+    void keyAction(timeline::Redraw (timeline::KeyStore::*action)(const timeline::KeyInputs&));
+    void splineToggleClick();
+    void timelineMouse(int buttons, double x, double y);
+    void zoom(bool in);
+    void fitTimelineCanvas();
+    void scrollTimeline();
+    void renderClick();
+    void getBrush();
+    void handOff(const FrameStackSet FrameStore::*frames);
+    void undoClick();
+    void previewMouseDown(int button, double x, double y);
+    void previewMouseMove(int buttons, double x, double y);
+    void applyLayout();
 
     Editor editor_;
     EditorControls c_;
     std::unique_ptr<EffectPanel> panel_;  // before editor_ in destruction
+    ProgressWindow* progress_ = nullptr;  // a child window, owned by this one
+    timeline::ScrollRange scrollRange_;
 };
 
 // Start-up: with a custom brush, imports it and the animated brush into a
