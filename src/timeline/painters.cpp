@@ -51,7 +51,8 @@ int32_t roundSample(double v) {
 
 // The bilinear sample between rows r0 (upper) and r1 of one channel; it lies
 // within the range of the four bytes it blends.
-int32_t bilinear(const uint8_t* r0, const uint8_t* r1, const Tap& row, const Tap& col) {
+[[gnu::always_inline]] inline int32_t bilinear(const uint8_t* r0, const uint8_t* r1, const Tap& row,
+                                               const Tap& col) {
     return roundSample(row.t * (col.t * r1[col.hi] + col.u * r1[col.lo]) +
                        row.u * (col.t * r0[col.hi] + col.u * r0[col.lo]));
 }

@@ -1,41 +1,29 @@
 #include "utilities/raw_encoder.h"
 
-#include <array>
-
 namespace wex {
 namespace {
 
-// Where each source channel (R, G, B, A) lands within a pixel; -1 = dropped.
-std::array<int, 4> channelOffsets(RawChannels channels, RawByteOrder order) {
-    const bool big = order == RawByteOrder::Big;
-    switch (channels) {
-        case RawChannels::RGB:
-            return big ? std::array{2, 1, 0, -1} : std::array{0, 1, 2, -1};
-        case RawChannels::RGBA:
-            return big ? std::array{2, 1, 0, 3} : std::array{0, 1, 2, 3};
-        case RawChannels::ARGB:
-            return big ? std::array{3, 2, 1, 0} : std::array{1, 2, 3, 0};
+// One row, every pixel written whole: R, G, B (and A) land at the compile-time
+// offsets R_AT, G_AT, B_AT, A_AT (A_AT < 0: no alpha) of a PIXEL-byte pixel,
+// so the output is written once, front to back.
+template <int PIXEL, int R_AT, int G_AT, int B_AT, int A_AT>
+void encodeRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, const uint8_t* a, uint8_t* out,
+               int32_t width) {
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* px = out + static_cast<size_t>(x) * PIXEL;
+        px[R_AT] = r[x];
+        px[G_AT] = g[x];
+        px[B_AT] = b[x];
+        if constexpr (A_AT >= 0) px[A_AT] = a[x];
     }
-    return {0, 1, 2, -1};
 }
 
-// One channel's row scattered into its slot of every pixel. With the pixel
-// size a compile-time constant the compiler turns this into a tight strided
-// store loop, which is what makes the encoder fast.
-template <int kPixel>
-void scatterRow(const uint8_t* src, uint8_t* dst, int32_t width) {
-    for (int32_t x = 0; x < width; ++x)
-        dst[x * kPixel] = src[x];
-}
-
-template <int kPixel>
-void encodeRows(const PlaneSet& p, int32_t width, int32_t height, const std::array<int, 4>& at,
-                uint8_t* out) {
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(width) * kPixel;
-        for (int c = 0; c < 4; ++c)
-            if (at[c] >= 0) scatterRow<kPixel>(p.channel(c).row(y), row + at[c], width);
-    }
+template <int PIXEL, int R_AT, int G_AT, int B_AT, int A_AT>
+void encodeRows(const PlaneSet& p, int32_t width, int32_t height, uint8_t* out) {
+    for (int32_t y = 0; y < height; ++y)
+        encodeRow<PIXEL, R_AT, G_AT, B_AT, A_AT>(
+            p.r.row(y), p.g.row(y), p.b.row(y), p.a.row(y),
+            out + static_cast<size_t>(y) * static_cast<size_t>(width) * PIXEL, width);
 }
 
 void requireCovers(const Plane& p, int32_t width, int32_t height) {
@@ -54,11 +42,22 @@ std::vector<uint8_t> encodeRaw(const PlaneSet& picture, int32_t width, int32_t h
     const int64_t bytes = static_cast<int64_t>(width) * height * pixel;
     if (bytes > kMaxArrayBytes) throw SizeError("the raw file would need 2 GiB or more");
     std::vector<uint8_t> out(static_cast<size_t>(bytes));
-    const auto at = channelOffsets(channels, order);
-    if (pixel == 3)
-        encodeRows<3>(picture, width, height, at, out.data());
-    else
-        encodeRows<4>(picture, width, height, at, out.data());
+    const bool big = order == RawByteOrder::Big;
+    uint8_t* o = out.data();
+    switch (channels) {
+        case RawChannels::RGB:
+            big ? encodeRows<3, 2, 1, 0, -1>(picture, width, height, o)
+                : encodeRows<3, 0, 1, 2, -1>(picture, width, height, o);
+            break;
+        case RawChannels::RGBA:
+            big ? encodeRows<4, 2, 1, 0, 3>(picture, width, height, o)
+                : encodeRows<4, 0, 1, 2, 3>(picture, width, height, o);
+            break;
+        case RawChannels::ARGB:
+            big ? encodeRows<4, 3, 2, 1, 0>(picture, width, height, o)
+                : encodeRows<4, 1, 2, 3, 0>(picture, width, height, o);
+            break;
+    }
     return out;
 }
 
