@@ -34,12 +34,9 @@ class ProgramTest : public ::testing::Test {
         }
     }
     QDBusMessage control(const QString& method, const QVariantList& args = {}) {
-        QDBusMessage m = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                        bus::kControlInterface, method);
-        m.setArguments(args);
-        return conn.call(m);
+        return testing::controlCall(conn, method, args);
     }
-    QStringList callLog() { return control("CallLog").arguments().value(0).toStringList(); }
+    QStringList callLog() { return testing::callLog(conn); }
     // Starts a program and waits for its window.
     QString start(const QString& name, const QString& caption) {
         program.setProcessEnvironment(display.on(bus.environment()));

@@ -96,6 +96,17 @@ QString HostProcess::output() {
     return QString::fromLocal8Bit(process_.readAllStandardOutput());
 }
 
+QDBusMessage controlCall(QDBusConnection& conn, const QString& method, const QVariantList& args) {
+    QDBusMessage call = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
+                                                       bus::kControlInterface, method);
+    call.setArguments(args);
+    return conn.call(call);
+}
+
+QStringList callLog(QDBusConnection& conn) {
+    return controlCall(conn, "CallLog").arguments().value(0).toStringList();
+}
+
 QString buildPath(const QString& relative) {
     return QString::fromLocal8Bit(qgetenv("WEX_BUILD_DIR")) + "/" + relative;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -51,6 +52,12 @@ class HostProcess {
   private:
     QProcess process_;
 };
+
+// A call of the host's control interface ("Wexfield.Control"), answered.
+QDBusMessage controlCall(QDBusConnection& conn, const QString& method,
+                         const QVariantList& args = {});
+// Every automation call the host has logged so far.
+QStringList callLog(QDBusConnection& conn);
 
 // Paths of built programs, from the build tree the tests belong to.
 QString buildPath(const QString& relative);

@@ -14,16 +14,8 @@ namespace {
 using testing::HostProcess;
 using testing::PrivateBus;
 
-QDBusMessage control(const QString& method, const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                    bus::kControlInterface, method);
-    m.setArguments(args);
-    return m;
-}
-
-QStringList callLog(QDBusConnection& conn) {
-    return conn.call(control("CallLog")).arguments().value(0).toStringList();
-}
+using testing::callLog;
+using testing::controlCall;
 
 // The bus names that answer Unload on the editor's window path.
 QString editorOwner(QDBusConnection& conn) {
@@ -43,7 +35,7 @@ TEST(CadenzaEndToEnd, StartedByTheDemoHostItImportsAllFramesAndHandsOver) {
     PrivateBus bus;
     HostProcess host(bus, {"--headless", "--demo"});
     QDBusConnection conn = bus.connect();
-    const QDBusMessage launched = conn.call(control("Launch", {"Cadenza_pb"}));
+    const QDBusMessage launched = controlCall(conn, "Launch", {"Cadenza_pb"});
     ASSERT_EQ(launched.type(), QDBusMessage::ReplyMessage) << launched.errorMessage().toStdString();
 
     const QString handOver = "Wex_SendFormObject(form /Forms/Cadenza, 0)";
@@ -64,7 +56,7 @@ TEST(CadenzaEndToEnd, StartedByTheDemoHostItImportsAllFramesAndHandsOver) {
                                   "Wex_SendFormObject"}));
     EXPECT_EQ(calls.mid(at + 1, 5).join(" ").count("Wex_GetInterfacePen"), 5)
         << "the window themes itself once the host has shown it";
-    EXPECT_TRUE(conn.call(control("Messages")).arguments().value(0).toStringList().isEmpty());
+    EXPECT_TRUE(controlCall(conn, "Messages").arguments().value(0).toStringList().isEmpty());
 
     // Closing the window ends the program: its name leaves the bus.
     const QString owner = editorOwner(conn);

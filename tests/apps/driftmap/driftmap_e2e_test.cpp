@@ -20,12 +20,8 @@ namespace {
 using testing::HostProcess;
 using testing::PrivateBus;
 
-QDBusMessage control(const QString& method, const QVariantList& args = {}) {
-    QDBusMessage m = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                    bus::kControlInterface, method);
-    m.setArguments(args);
-    return m;
-}
+using testing::callLog;
+using testing::controlCall;
 
 // The greyscale picture `path` holds, against the picture part of `plane`.
 int differingPixels(const QString& path, const Plane& plane) {
@@ -50,7 +46,7 @@ TEST(DriftmapEndToEnd, HostHoldsAndSavesTheContourFieldOfItsPicture) {
 
     QStringList calls;
     const bool sent = testing::waitFor([&] {
-        calls = conn.call(control("CallLog")).arguments().value(0).toStringList();
+        calls = callLog(conn);
         return calls.contains("Wex_SetFFSettings(1, 0.05, 0, 0, 0)");
     });
     ASSERT_TRUE(sent) << calls.join("\n").toStdString() << program.readAll().toStdString();
@@ -76,7 +72,7 @@ TEST(DriftmapEndToEnd, HostHoldsAndSavesTheContourFieldOfItsPicture) {
 
     QTemporaryDir dir;
     const QString xPath = dir.filePath("x.png"), yPath = dir.filePath("y.png");
-    const QDBusMessage saved = conn.call(control("SaveForceField", {xPath, yPath}));
+    const QDBusMessage saved = controlCall(conn, "SaveForceField", {xPath, yPath});
     ASSERT_NE(saved.type(), QDBusMessage::ErrorMessage) << saved.errorMessage().toStdString();
 
     const PlaneSet picture = host::demo::picture();

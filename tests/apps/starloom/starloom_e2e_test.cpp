@@ -30,16 +30,8 @@ using testing::PrivateBus;
 using testing::SampleFolder;
 using testing::waitFor;
 
-QDBusMessage controlCall(QDBusConnection& conn, const char* method, const QVariantList& args = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                       bus::kControlInterface, method);
-    call.setArguments(args);
-    return conn.call(call);
-}
-
-QStringList callLog(QDBusConnection& conn) {
-    return controlCall(conn, "CallLog").arguments().value(0).toStringList();
-}
+using testing::callLog;
+using testing::controlCall;
 
 QString busNameOf(QDBusConnection& conn, qint64 pid) {
     for (const QString& name : conn.interface()->registeredServiceNames().value())
