@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "group1/as_written.h"
 #include "effects/process_frame.h"
 #include "filterlib/filterlib.h"
+#include "group1/as_written.h"
 
 namespace wex {
 namespace {

@@ -14,7 +14,8 @@ TEST(Plane, HasSpareColumnAndRowAndIsZeroFilled) {
     EXPECT_EQ(p.stride(), 4);
     EXPECT_EQ(p.rows(), 3);
     ASSERT_EQ(p.size(), 12u);
-    for (size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p.data()[i], 0);
+    for (size_t i = 0; i < p.size(); ++i)
+        EXPECT_EQ(p.data()[i], 0);
     p(3, 2) = 7;  // the spare corner is addressable
     p(1, 0) = 5;
     EXPECT_EQ(p.data()[11], 7);
@@ -34,7 +35,8 @@ TEST(Plane, RefusesBadSizes) {
                  {0, -5},
                  {65535, 32767},  // exactly 2^31 bytes
                  {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
-    for (auto c : cases) EXPECT_THROW(Plane(c.x, c.y), SizeError) << c.x << " " << c.y;
+    for (auto c : cases)
+        EXPECT_THROW(Plane(c.x, c.y), SizeError) << c.x << " " << c.y;
     EXPECT_THROW(FloatPlane(30000, 30000), SizeError);  // 3.6 GB of floats
     EXPECT_THROW(FrameStack(4095, 4095, 200), SizeError);
 }
@@ -58,7 +60,8 @@ TEST(Rounding, TiesToEvenAndClamps) {
         double v;
         int32_t r;
     } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
-    for (auto c : cases) EXPECT_EQ(roundEven(c.v), c.r) << c.v;
+    for (auto c : cases)
+        EXPECT_EQ(roundEven(c.v), c.r) << c.v;
     EXPECT_EQ(roundEven(2.5f), 2);
     EXPECT_EQ(floorInt(-0.5), -1);
     EXPECT_EQ(truncInt(-0.5), 0);
