@@ -129,8 +129,12 @@ void registerComparisons() {
                 fn(f.r.data(), f.g.data(), f.b.data(), f.a.data(), f.dr.data(), f.dg.data(),
                    f.db.data(), f.da.data(), f.w, f.h, f.w, f.h, w.tx, w.ty, w.scale, w.angle, 0);
             });
+    // The centre moves by a quarter pixel from one call to the next: the library
+    // keeps the last disc's shape for the next plane, which a repeat would hit.
     compare("AAcpen", &fl::AAcpen, &ref::AAcpen, [](auto fn, Frame& f) {
-        fn(f.dr.data(), f.w * 0.5f, f.h * 0.5f, 40.0f, 255.0f, 0.2f, f.w + 1, f.h + 1);
+        static int call = 0;
+        const float x = f.w * 0.5f + 0.25f * static_cast<float>(++call % 2);
+        fn(f.dr.data(), x, f.h * 0.5f, 40.0f, 255.0f, 0.2f, f.w + 1, f.h + 1);
     });
 
     alone("noise3", [](Frame& f) {
@@ -148,6 +152,17 @@ void registerComparisons() {
             float h, s, v;
             fl::RGB_To_HSV(f.r[i] / 255.0f, f.g[i] / 255.0f, f.b[i] / 255.0f, h, s, v);
             sum += h + s + v;
+        }
+        benchmark::DoNotOptimize(sum);
+    });
+    alone("RGB_To_HSV_Row", [](Frame& f) {
+        std::vector<float> h(static_cast<size_t>(f.w)), v(h.size());
+        const size_t stride = static_cast<size_t>(f.w) + 1;
+        float sum = 0.0f;
+        for (int32_t y = 0; y < f.h; ++y) {
+            const size_t at = stride * static_cast<size_t>(y);
+            fl::RGB_To_HSV_Row(&f.r[at], &f.g[at], &f.b[at], f.w, h.data(), v.data());
+            sum += h[0] + v[0];
         }
         benchmark::DoNotOptimize(sum);
     });

@@ -170,7 +170,7 @@ void zoomSpan(int32_t cx, float t, int32_t w, int32_t& from, int32_t& to) {
     to = std::min(static_cast<int32_t>(std::max(a, b)) + 2, w);
 }
 
-// Row buffers of one band of the zoom blur.
+// Row buffers of one band of the zoom blur, with room for one step's columns.
 struct ZoomRows {
     explicit ZoomRows(int32_t w) : i0(w), fx(w) {
         for (int c = 0; c < 3; ++c) {
@@ -181,6 +181,61 @@ struct ZoomRows {
     std::vector<int32_t> i0;
     std::vector<float> fx;
     std::vector<float> acc[3], blend[3];
+};
+
+// The columns one step of the zoom blur reads (from..to-1) and, for each x of a
+// row, the column at or before its sample and the fraction to the next.
+struct ZoomStep {
+    const int32_t* i0;
+    const float* fx;
+    int32_t from, to;
+};
+
+// Where each step samples along a row is the same for every row, so it is
+// worked out once per call and shared by the rows and the channels, unless the
+// tables of all steps would be large; each row then works out each step's.
+class ZoomColumns {
+  public:
+    ZoomColumns(int32_t cx, float factor, int32_t steps, int32_t w)
+        : cx_(cx),
+          factor_(factor),
+          steps_(steps),
+          w_(w),
+          shared_(int64_t{steps} * w <= kMaxSharedEntries) {
+        if (!shared_) return;
+        i0_.resize(static_cast<size_t>(steps) * w);
+        fx_.resize(i0_.size());
+        for (int32_t i = 0; i < steps; ++i)
+            zoomColumnsOf(&i0_[offset(i)], &fx_[offset(i)], cx, t(i), w);
+    }
+
+    ZoomStep step(int32_t i, ZoomRows& rows) const {
+        ZoomStep s{};
+        zoomSpan(cx_, t(i), w_, s.from, s.to);
+        if (shared_) {
+            s.i0 = &i0_[offset(i)];
+            s.fx = &fx_[offset(i)];
+        } else {
+            zoomColumnsOf(rows.i0.data(), rows.fx.data(), cx_, t(i), w_);
+            s.i0 = rows.i0.data();
+            s.fx = rows.fx.data();
+        }
+        return s;
+    }
+
+    float t(int32_t i) const { return detail::zoomT(factor_, i, steps_); }
+
+  private:
+    static constexpr int64_t kMaxSharedEntries = int64_t{1} << 20;  // 8 MiB of tables
+
+    size_t offset(int32_t i) const { return static_cast<size_t>(i) * static_cast<size_t>(w_); }
+
+    int32_t cx_;
+    float factor_;
+    int32_t steps_, w_;
+    bool shared_;
+    std::vector<int32_t> i0_;
+    std::vector<float> fx_;
 };
 
 }  // namespace
@@ -211,6 +266,7 @@ void FastZoom(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, const uin
     const ptrdiff_t stride = ptrdiff_t{w} + 1;
     const uint8_t* sources[3] = {sR, sG, sB};
     uint8_t* targets[3] = {dR, dG, dB};
+    const ZoomColumns columns(cx, factor, steps, w);
     detail::parallelRows(h, 3 * 8 * int64_t{w} * steps, [&](int64_t first, int64_t end) {
         ZoomRows rows(w);
         detail::MaskedRow masked(m, w);
@@ -218,19 +274,18 @@ void FastZoom(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, const uin
             for (auto& a : rows.acc)
                 std::fill(a.begin(), a.end(), 0.0f);
             for (int32_t i = 0; i < steps; ++i) {
-                const float t = detail::zoomT(factor, i, steps);
                 const detail::SampleSpan sy = detail::sampleSpan(
-                    detail::clampPosition(detail::zoomPosition(cy, static_cast<int32_t>(y), t), h),
+                    detail::clampPosition(
+                        detail::zoomPosition(cy, static_cast<int32_t>(y), columns.t(i)), h),
                     h);
-                int32_t from = 0, to = 0;
-                zoomSpan(cx, t, w, from, to);
-                zoomColumnsOf(rows.i0.data(), rows.fx.data(), cx, t, w);
+                const ZoomStep step = columns.step(i, rows);
                 for (int c = 0; c < 3; ++c)
                     blendRows(rows.blend[c].data(), detail::rowAt(sources[c], stride, sy.i0),
-                              detail::rowAt(sources[c], stride, sy.i1), sy.f, from, to, w);
+                              detail::rowAt(sources[c], stride, sy.i1), sy.f, step.from, step.to,
+                              w);
                 addZoomSamples(rows.acc[0].data(), rows.acc[1].data(), rows.acc[2].data(),
                                rows.blend[0].data(), rows.blend[1].data(), rows.blend[2].data(),
-                               rows.i0.data(), rows.fx.data(), w);
+                               step.i0, step.fx, w);
             }
             for (int c = 0; c < 3; ++c) {
                 uint8_t* out = detail::rowAt(targets[c], stride, y);

@@ -84,6 +84,25 @@ void hsvAdjustRun(uint8_t* __restrict R, uint8_t* __restrict G, uint8_t* __restr
     }
 }
 
+// The bytes as floats, b / 255 rounded once from the exact quotient.
+constexpr std::array<float, 256> unitTable() {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<float>(i / 255.0);
+    return t;
+}
+constexpr std::array<float, 256> kUnit = unitTable();
+
+WEX_ROW_KERNEL
+void hsvRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+            int32_t n, float* __restrict h, float* __restrict v) {
+    for (int32_t i = 0; i < n; ++i) {
+        const detail::Hsv c = detail::hsvFromRgb(kUnit[r[i]], kUnit[g[i]], kUnit[b[i]]);
+        h[i] = detail::hueDegrees(c);
+        v[i] = c.v;
+    }
+}
+
 }  // namespace
 
 void FastTint(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, uint8_t* dR, uint8_t* dG,
@@ -192,9 +211,14 @@ void f_yuv2rgb(float y, float u, float v, float& r, float& g, float& b) {
 
 void RGB_To_HSV(float r, float g, float b, float& h, float& s, float& v) {
     const detail::Hsv c = detail::hsvFromRgb(r, g, b);
-    h = std::min(c.h6 * 60.0f, std::nextafter(360.0f, 0.0f));
+    h = detail::hueDegrees(c);
     s = c.s;
     v = c.v;
+}
+
+void RGB_To_HSV_Row(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t n, float* h,
+                    float* v) {
+    if (n > 0) hsvRow(r, g, b, n, h, v);
 }
 
 }  // namespace wex::filterlib

@@ -142,6 +142,12 @@ void f_yuv2rgb(float y, float u, float v, float& r, float& g, float& b);
 // v = max of r, g, b.
 void RGB_To_HSV(float r, float g, float b, float& h, float& s, float& v);
 
+// RGB_To_HSV's h and v for n colours given as bytes, each byte b taken as the
+// float nearest to b / 255: h[i] and v[i] are exactly what RGB_To_HSV gives for
+// pixel i. Not a plane: n is a count, below 1 does nothing.
+void RGB_To_HSV_Row(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t n, float* h,
+                    float* v);
+
 // --- Noise ------------------------------------------------------------------
 
 // In place on R, G and B: one offset per pixel added to all three channels,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +34,13 @@ inline uint8_t toByte(float v) {
     return static_cast<uint8_t>(static_cast<int32_t>(roundHalfEven(v)));
 }
 
+// The same for doubles; within 0..255 the double adder rounds to even, as
+// nearbyint does, without a library call.
 inline uint8_t toByte(double v) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
     if (!(v > 0.0)) return 0;
     if (v >= 255.0) return 255;
-    return static_cast<uint8_t>(std::nearbyint(v));
+    return static_cast<uint8_t>(static_cast<int32_t>((v + kShift) - kShift));
 }
 
 inline uint8_t clampToByte(int64_t v) {
@@ -172,6 +176,15 @@ inline Hsv hsvFromRgb(float r, float g, float b) {
     h = h >= 6.0f ? 0.0f : h;
     float s = mx > 0.0f ? c / mx : 0.0f;
     return {h, s, mx};
+}
+
+// The hue in degrees, held below 360: h6 just below 6 must not round up to it.
+// NaN stays NaN, as with std::min.
+inline float hueDegrees(const Hsv& c) {
+    constexpr float kBelow360 = 359.99997f;
+    static_assert(std::bit_cast<uint32_t>(kBelow360) + 1 == std::bit_cast<uint32_t>(360.0f));
+    const float h = c.h6 * 60.0f;
+    return kBelow360 < h ? kBelow360 : h;
 }
 
 // One channel of the colour of (h6, s, v): n is 5 for red, 3 for green, 1 for blue.
@@ -505,34 +518,82 @@ inline void sampleRgba(const SourceRgba& s, float sx, float sy, bool extend, uin
 // Area of the disc of radius r about the origin within [0, a] x [0, b], extended
 // to any signs of a and b as sign(a) sign(b) times the area for |a|, |b|; the
 // area within any axis-aligned rectangle is then a signed sum over its corners.
-inline double discQuadrantArea(double a, double b, double r) {
-    const double sign = (a < 0 ? -1.0 : 1.0) * (b < 0 ? -1.0 : 1.0);
-    a = std::min(std::fabs(a), r);
-    b = std::min(std::fabs(b), r);
-    if (a * a + b * b <= r * r) return sign * a * b;
-    // Up to xc the disc covers the full height b, then the arc: the integral of
-    // sqrt(r^2 - t^2) is (t sqrt(r^2 - t^2) + r^2 asin(t / r)) / 2.
-    const double xc = std::sqrt(std::max(0.0, r * r - b * b));
-    auto arc = [r](double t) {
-        return 0.5 * (t * std::sqrt(std::max(0.0, r * r - t * t)) +
-                      r * r * std::asin(std::min(1.0, t / r)));
-    };
-    return sign * (b * xc + arc(a) - arc(xc));
+// What depends on a alone and on b alone is worked out apart, so that corners
+// sharing an edge share that work.
+
+// The integral of sqrt(r^2 - t^2) from 0 to t.
+inline double discArc(double t, double r) {
+    return 0.5 *
+           (t * std::sqrt(std::max(0.0, r * r - t * t)) + r * r * std::asin(std::min(1.0, t / r)));
 }
 
-// Fraction of the unit pixel centred (dx, dy) from the disc's centre that the
-// disc covers.
-inline double discCoverage(double dx, double dy, double r) {
-    const double x0 = dx - 0.5, x1 = dx + 0.5, y0 = dy - 0.5, y1 = dy + 0.5;
-    const double nearX = std::max(0.0, std::max(x0, -x1));
-    const double nearY = std::max(0.0, std::max(y0, -y1));
-    if (nearX * nearX + nearY * nearY >= r * r) return 0.0;
-    const double farX = std::max(std::fabs(x0), std::fabs(x1));
-    const double farY = std::max(std::fabs(y0), std::fabs(y1));
-    if (farX * farX + farY * farY <= r * r) return 1.0;
+// The a side: its sign, |a| limited to r, and the arc up to it.
+struct DiscAcross {
+    double sign, held, arc;
+};
+
+inline DiscAcross discAcross(double a, double r) {
+    const double held = std::min(std::fabs(a), r);
+    return {a < 0 ? -1.0 : 1.0, held, discArc(held, r)};
+}
+
+// The b side: its sign, |b| limited to r, and where the circle crosses the line
+// at height b (xc): up to xc the disc covers the full height b, then the arc.
+struct DiscUp {
+    double sign, held, fullPart, arcAtCrossing;  // b * xc, arc(xc)
+};
+
+inline DiscUp discUp(double b, double r) {
+    const double held = std::min(std::fabs(b), r);
+    const double xc = std::sqrt(std::max(0.0, r * r - held * held));
+    return {b < 0 ? -1.0 : 1.0, held, held * xc, discArc(xc, r)};
+}
+
+inline double discQuadrantArea(const DiscAcross& a, const DiscUp& b, double r) {
+    const double sign = a.sign * b.sign;
+    if (a.held * a.held + b.held * b.held <= r * r) return sign * a.held * b.held;
+    return sign * (b.fullPart + a.arc - b.arcAtCrossing);
+}
+
+// Whether the disc misses the unit pixel centred (dx, dy) from its centre (its
+// nearest point is at least r away), and whether it covers it whole (its
+// farthest point is within r). Both grow with |dx| for a fixed dy, so the pixels
+// of a row that the disc covers whole are one run.
+inline bool discMisses(double dx, double dy, double r) {
+    const double nearX = std::max(0.0, std::max(dx - 0.5, -(dx + 0.5)));
+    const double nearY = std::max(0.0, std::max(dy - 0.5, -(dy + 0.5)));
+    return nearX * nearX + nearY * nearY >= r * r;
+}
+
+inline bool discCovers(double dx, double dy, double r) {
+    const double farX = std::max(std::fabs(dx - 0.5), std::fabs(dx + 0.5));
+    const double farY = std::max(std::fabs(dy - 0.5), std::fabs(dy + 0.5));
+    return farX * farX + farY * farY <= r * r;
+}
+
+// The area of the disc within the pixel whose edges are x0, x1 (left and right)
+// and y0, y1 (top and bottom), limited to 0..1.
+inline double discPartialCoverage(const DiscAcross& x0, const DiscAcross& x1, const DiscUp& y0,
+                                  const DiscUp& y1, double r) {
     const double area = discQuadrantArea(x1, y1, r) - discQuadrantArea(x0, y1, r) -
                         discQuadrantArea(x1, y0, r) + discQuadrantArea(x0, y0, r);
     return std::clamp(area, 0.0, 1.0);
+}
+
+// Fraction of the unit pixel centred (dx, dy) from the disc's centre that the
+// disc covers; partial() gives it for a pixel the rim crosses.
+template <typename Partial>
+inline double discCoverage(double dx, double dy, double r, Partial&& partial) {
+    if (discMisses(dx, dy, r)) return 0.0;
+    if (discCovers(dx, dy, r)) return 1.0;
+    return partial();
+}
+
+inline double discCoverage(double dx, double dy, double r) {
+    return discCoverage(dx, dy, r, [&] {
+        return discPartialCoverage(discAcross(dx - 0.5, r), discAcross(dx + 0.5, r),
+                                   discUp(dy - 0.5, r), discUp(dy + 0.5, r), r);
+    });
 }
 
 inline uint8_t penBlend(uint8_t p, double value, double strength) {

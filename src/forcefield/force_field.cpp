@@ -91,15 +91,6 @@ class TurnedUpVectors {
 using HueVectors = TurnedUpVectors<18>;
 using ValueVectors = TurnedUpVectors<12>;
 
-// A byte over 255, as the 32-bit float the colour conversion takes.
-constexpr std::array<float, 256> unitTable() {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[i] = static_cast<float>(i / 255.0);
-    return t;
-}
-constexpr std::array<float, 256> kUnit = unitTable();
-
 void requireBounds(const Plane& p, int32_t W, int32_t H, const char* name) {
     if (p.xBound() != W || p.yBound() != H)
         throw std::invalid_argument(std::string("the picture's ") + name + " plane has bounds (" +
@@ -176,13 +167,7 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
     const int32_t n = R.stride();
     std::vector<float> hue(static_cast<size_t>(n) + kAhead), value(static_cast<size_t>(n));
     for (int32_t y = 0; y <= H; ++y) {
-        const uint8_t* r = R.row(y);
-        const uint8_t* g = G.row(y);
-        const uint8_t* b = B.row(y);
-        for (int32_t x = 0; x < n; ++x) {
-            float s = 0;
-            filterlib::RGB_To_HSV(kUnit[r[x]], kUnit[g[x]], kUnit[b[x]], hue[x], s, value[x]);
-        }
+        filterlib::RGB_To_HSV_Row(R.row(y), G.row(y), B.row(y), n, hue.data(), value.data());
         float* hx = fields.HueField.X.row(y);
         float* hy = fields.HueField.Y.row(y);
         for (int32_t x = 0; x < n; ++x) {

@@ -2,6 +2,8 @@
 // rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -227,6 +229,44 @@ TEST(RgbToHsv, HueStaysBelow360) {
     RGB_To_HSV(1.0f, 0.0f, 1e-9f, h, s, v);
     EXPECT_GE(h, 0.0f);
     EXPECT_LT(h, 360.0f);
+}
+
+// Every byte colour, one row per red and green with blue running along it.
+TEST(RgbToHsvRow, GivesThePerPixelHueAndValueOfEveryByteColour) {
+    std::vector<uint8_t> r(256), g(256), b(256);
+    std::vector<float> h(256), v(256);
+    for (int i = 0; i < 256; ++i)
+        b[i] = static_cast<uint8_t>(i);
+    int mismatches = 0;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green) {
+            std::fill(r.begin(), r.end(), static_cast<uint8_t>(red));
+            std::fill(g.begin(), g.end(), static_cast<uint8_t>(green));
+            RGB_To_HSV_Row(r.data(), g.data(), b.data(), 256, h.data(), v.data());
+            for (int i = 0; i < 256; ++i) {
+                float eh, es, ev;
+                RGB_To_HSV(static_cast<float>(red / 255.0), static_cast<float>(green / 255.0),
+                           static_cast<float>(i / 255.0), eh, es, ev);
+                const bool same = std::bit_cast<uint32_t>(h[i]) == std::bit_cast<uint32_t>(eh) &&
+                                  std::bit_cast<uint32_t>(v[i]) == std::bit_cast<uint32_t>(ev);
+                if (!same && ++mismatches <= 5)
+                    ADD_FAILURE() << "colour (" << red << ", " << green << ", " << i << "): row "
+                                  << h[i] << " " << v[i] << ", per pixel " << eh << " " << ev;
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(RgbToHsvRow, WritesOnlyTheCountGiven) {
+    const uint8_t r[3] = {255, 0, 0}, g[3] = {0, 255, 0}, b[3] = {0, 0, 255};
+    float h[3] = {-1, -1, -1}, v[3] = {-1, -1, -1};
+    RGB_To_HSV_Row(r, g, b, 2, h, v);
+    EXPECT_FLOAT_EQ(h[0], 0.0f);
+    EXPECT_FLOAT_EQ(h[1], 120.0f);
+    EXPECT_EQ(h[2], -1.0f);
+    EXPECT_EQ(v[2], -1.0f);
+    RGB_To_HSV_Row(r, g, b, 0, h + 2, v + 2);
+    EXPECT_EQ(h[2], -1.0f);
 }
 
 TEST(Yuv, ThePairIsAnExactInverseOnAGridOfColours) {

@@ -6,6 +6,7 @@
 // sanitizer build catches any access beyond them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -338,6 +339,49 @@ TEST(FilterLibrary, TheSpareColumnAndRowAreLeftAlone) {
         for (int32_t y = 0; y <= h; ++y)
             EXPECT_EQ(p.fd(w, y), start.fd(w, y)) << c.name;
     }
+}
+
+// Discs large enough to have a run of whole pixels in most rows, with the
+// centre on, between and beside whole and half pixels, some clipped by the
+// plane's edges, at several strengths, each painted twice in a row: every pixel
+// as the plain loop paints it.
+TEST(FilterLibrary, LargeDiscsMatchThePlainLoop) {
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int32_t pw = 97, ph = 71;
+    const float offsets[] = {0.0f, 0.5f, 0.25f, 0.4999999f, 0.5000001f};
+    for (int i = 0; i < 400; ++i) {
+        const float x = std::floor(-20.0f + 137.0f * unit(rng)) + offsets[i % 5];
+        const float y = std::floor(-20.0f + 111.0f * unit(rng)) + offsets[(i / 5) % 5];
+        const float radius =
+            i % 7 == 0 ? std::floor(1.0f + 60.0f * unit(rng)) + 0.5f : 0.5f + 60.0f * unit(rng);
+        const float value = 255.0f * unit(rng);
+        const float opacity = i % 3 == 0 ? 1.0f : unit(rng);
+        // The same disc into a second plane, as the effects paint R, G and B,
+        // with another value and opacity.
+        for (float scale : {1.0f, 0.5f}) {
+            Plane lib = randomPlane(pw - 1, ph - 1, rng);
+            Plane plain = lib;
+            fl::AAcpen(lib.data(), x, y, radius, value * scale, opacity * scale, pw, ph);
+            ref::AAcpen(plain.data(), x, y, radius, value * scale, opacity * scale, pw, ph);
+            ASSERT_TRUE(lib == plain) << x << " " << y << " " << radius << " " << opacity;
+        }
+    }
+}
+
+// So many steps on so wide a picture that each row works out each step's
+// columns instead of sharing tables made once: the same bytes either way.
+TEST(FilterLibrary, ZoomBlursWithManyStepsMatchThePlainLoop) {
+    std::mt19937 rng(31);
+    const int32_t w = 2100, h = 3, steps = 600;
+    const PlaneSet s = randomPlaneSet(w, h, rng);
+    PlaneSet lib = randomPlaneSet(w, h, rng);
+    PlaneSet plain = lib;
+    fl::FastZoom(s.r.data(), s.g.data(), s.b.data(), s.a.data(), lib.r.data(), lib.g.data(),
+                 lib.b.data(), 200, w - 1, h - 1, 700, 1, steps, 0.6f);
+    ref::FastZoom(s.r.data(), s.g.data(), s.b.data(), s.a.data(), plain.r.data(), plain.g.data(),
+                  plain.b.data(), 200, w - 1, h - 1, 700, 1, steps, 0.6f);
+    EXPECT_TRUE(lib == plain);
 }
 
 // A source too large to pack is read from its planes directly; that way gives
