@@ -177,15 +177,13 @@ void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t spee
         for (int32_t y = 0; y <= H; ++y)
             down[k - 1].push_back(octaveCoordinate(y, k, scale));
     }
-    std::vector<float> sum(static_cast<size_t>(W) + 1);
+    std::vector<float> sum(static_cast<size_t>(W) + 1), octave(static_cast<size_t>(W) + 1);
     for (int32_t y = 0; y <= H; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int32_t k = 0; k < n; ++k) {
-            float at[3] = {0, down[k][y], time};
-            for (int32_t x = 0; x <= W; ++x) {
-                at[0] = across[k][x];
-                sum[x] = addOctave(sum[x], filterlib::noise3(at), type);
-            }
+            filterlib::noise3Row(across[k].data(), W + 1, down[k][y], time, octave.data());
+            for (int32_t x = 0; x <= W; ++x)
+                sum[x] = addOctave(sum[x], octave[x], type);
         }
         uint8_t* r = f.D.r.row(y);
         uint8_t* g = f.D.g.row(y);

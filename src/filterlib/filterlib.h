@@ -174,6 +174,11 @@ void FastJitter(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sA, int32_
 // infinities count as 0).
 float noise3(const float v[3]);
 
+// noise3 along a row: out[i] = noise3({xs[i], y, z}) for i < n, exactly. One
+// call per row lets the samples overlap and shares the lattice work of the
+// samples that fall in one cell, which makes it about twice as fast.
+void noise3Row(const float* xs, int32_t n, float y, float z, float* out);
+
 // In place on R, G and B: d = d * (1 + amount / 255 * b), b the bump map (values
 // -1..1) tiled over the picture: pixel (x, y) takes b(x mod PW, y mod PH). The
 // bump map is a float plane of its own size, rows of PW + 1 floats; PW or PH of 0

@@ -138,27 +138,70 @@ void FastJitter(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sA, int32_
     });
 }
 
-float noise3(const float v[3]) {
+namespace {
+
+// A coordinate held within +-2^30 (NaN and infinities count as 0), split into
+// its lattice cell and the fraction within it.
+inline void latticeSplit(float v, int32_t& cell, float& fraction) {
     constexpr float kHold = 1073741824.0f;  // 2^30
+    const float c = std::isfinite(v) ? std::clamp(v, -kHold, kHold) : 0.0f;
+    const float fl = std::floor(c);
+    cell = static_cast<int32_t>(fl);
+    fraction = c - fl;
+}
+
+// The hashes of a cell's eight corners, corner k at (k & 1, k >> 1 & 1, k >> 2).
+struct CellHashes {
+    uint32_t h[8];
+    CellHashes(int32_t x, int32_t y, int32_t z) {
+        for (int k = 0; k < 8; ++k)
+            h[k] = detail::latticeHash(x + (k & 1), y + (k >> 1 & 1), z + (k >> 2));
+    }
+};
+
+// The noise inside one cell at fractions (fx, fy, fz); w and t are the fades
+// of fy and fz.
+inline float noiseInCell(const CellHashes& c, float fx, float fy, float fz, float w, float t) {
+    auto corner = [&](int k) {
+        return detail::cornerGradient(c.h[k], fx - (k & 1), fy - (k >> 1 & 1), fz - (k >> 2));
+    };
+    const float u = detail::fade(fx);
+    using detail::lerp;
+    const float near = lerp(lerp(corner(0), corner(1), u), lerp(corner(2), corner(3), u), w);
+    const float far = lerp(lerp(corner(4), corner(5), u), lerp(corner(6), corner(7), u), w);
+    return std::clamp(lerp(near, far, t), -1.0f, 1.0f);
+}
+
+}  // namespace
+
+float noise3(const float v[3]) {
     int32_t cell[3];
     float f[3];
-    for (int k = 0; k < 3; ++k) {
-        float c = std::isfinite(v[k]) ? std::clamp(v[k], -kHold, kHold) : 0.0f;
-        float fl = std::floor(c);
-        cell[k] = static_cast<int32_t>(fl);
-        f[k] = c - fl;
+    for (int k = 0; k < 3; ++k)
+        latticeSplit(v[k], cell[k], f[k]);
+    return noiseInCell(CellHashes(cell[0], cell[1], cell[2]), f[0], f[1], f[2], detail::fade(f[1]),
+                       detail::fade(f[2]));
+}
+
+void noise3Row(const float* xs, int32_t n, float y, float z, float* out) {
+    int32_t cy = 0, cz = 0;
+    float fy = 0.0f, fz = 0.0f;
+    latticeSplit(y, cy, fy);
+    latticeSplit(z, cz, fz);
+    const float w = detail::fade(fy), t = detail::fade(fz);
+    int32_t cx = 0;
+    float fx = 0.0f;
+    if (n > 0) latticeSplit(xs[0], cx, fx);
+    CellHashes cell(cx, cy, cz);
+    int32_t cellX = cx;
+    for (int32_t i = 0; i < n; ++i) {
+        latticeSplit(xs[i], cx, fx);
+        if (cx != cellX) {
+            cell = CellHashes(cx, cy, cz);
+            cellX = cx;
+        }
+        out[i] = noiseInCell(cell, fx, fy, fz, w, t);
     }
-    auto corner = [&](int dx, int dy, int dz) {
-        return detail::cornerGradient(detail::latticeHash(cell[0] + dx, cell[1] + dy, cell[2] + dz),
-                                      f[0] - dx, f[1] - dy, f[2] - dz);
-    };
-    const float u = detail::fade(f[0]), w = detail::fade(f[1]), t = detail::fade(f[2]);
-    using detail::lerp;
-    const float near = lerp(lerp(corner(0, 0, 0), corner(1, 0, 0), u),
-                            lerp(corner(0, 1, 0), corner(1, 1, 0), u), w);
-    const float far = lerp(lerp(corner(0, 0, 1), corner(1, 0, 1), u),
-                           lerp(corner(0, 1, 1), corner(1, 1, 1), u), w);
-    return std::clamp(lerp(near, far, t), -1.0f, 1.0f);
 }
 
 void ApplyPaperTexture(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, const float* bump,

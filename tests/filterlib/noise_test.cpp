@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "filterlib/filterlib.h"
 #include "fixtures.h"
@@ -27,6 +28,28 @@ TEST(Noise3, NeighbouringSamplesDifferByLittle) {
                             std::fabs(noiseAt(x, y, z + 1e-3f) - n)});
     }
     EXPECT_LT(largest, 0.01f);
+}
+
+TEST(Noise3, RowGivesExactlyTheSamplesOfNoise3) {
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<float> d(-3000.0f, 3000.0f);
+    std::vector<float> xs(300), out(300);
+    for (int r = 0; r < 400; ++r) {
+        const float y = d(rng) / float(r % 7 + 1), z = d(rng) / 1000.0f;
+        const float x0 = d(rng), step = r % 4 == 0 ? 0.003f : float(r % 4) * 0.37f;
+        for (size_t i = 0; i < xs.size(); ++i)  // runs within one cell, across cells, or scattered
+            xs[i] = r % 9 == 0 ? d(rng) : x0 + float(i) * step;
+        if (r == 5) {
+            xs[3] = NAN;
+            xs[4] = INFINITY;
+            xs[5] = -0.0f;
+            xs[6] = 2e30f;
+        }
+        noise3Row(xs.data(), int32_t(xs.size()), y, z, out.data());
+        for (size_t i = 0; i < xs.size(); ++i)
+            ASSERT_EQ(out[i], noiseAt(xs[i], y, z)) << r << " " << i << " x " << xs[i];
+    }
+    noise3Row(xs.data(), 0, 1.0f, 2.0f, nullptr);  // an empty row touches nothing
 }
 
 // Across lattice cells as well: a fine walk over whole-number boundaries.
