@@ -68,7 +68,10 @@ TEST(HostWindow, ViewsFollowTheModel) {
     fx.fill(255);
     fy.fill(128);
     model.Wex_SetFF(fx, fy);
+    model.Wex_SetFFSettings(2.5f, 0.4f, 0, 0, 0);
     ASSERT_EQ(window.fieldShown().size(), QSize(40, 30));
+    EXPECT_TRUE(window.statusText().contains("force field (power 2.5, drag 0.4)"))
+        << window.statusText().toStdString();
     // A field pointing right is bright; no force is dark.
     EXPECT_GT(window.fieldShown().pixelColor(1, 1).value(), 200);
     model.Wex_FreeFF();

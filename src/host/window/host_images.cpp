@@ -55,10 +55,13 @@ QImage forceFieldImage(const Plane& fx, const Plane& fy) {
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const double vx = (fx(x, y) - 128) / 127.0, vy = (fy(x, y) - 128) / 127.0;
+            const double vx = (fx(x, y) - 128) / 128.0, vy = (fy(x, y) - 128) / 128.0;
             const double strength = std::min(1.0, std::hypot(vx, vy));
             const double hue = std::fmod(std::atan2(vy, vx) * 180.0 / M_PI + 360.0, 360.0);
-            line[x] = QColor::fromHsvF(hue / 360.0, 0.8, 0.15 + 0.85 * strength).rgb();
+            // No force reads as dark grey; a direction shows its colour as it strengthens.
+            line[x] = QColor::fromHsvF(hue / 360.0, 0.85 * std::min(1.0, 4 * strength),
+                                       0.15 + 0.85 * strength)
+                          .rgb();
         }
     }
     QPainter p(&img);
@@ -67,7 +70,7 @@ QImage forceFieldImage(const Plane& fx, const Plane& fy) {
     const int step = std::max(16, std::min(w, h) / 24);
     for (int y = step / 2; y < h; y += step)
         for (int x = step / 2; x < w; x += step) {
-            const double vx = (fx(x, y) - 128) / 127.0, vy = (fy(x, y) - 128) / 127.0;
+            const double vx = (fx(x, y) - 128) / 128.0, vy = (fy(x, y) - 128) / 128.0;
             const double len = std::hypot(vx, vy);
             if (len < 0.05) continue;
             const double s = 0.45 * step / std::max(1.0, len);

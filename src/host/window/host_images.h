@@ -14,7 +14,8 @@ QImage frameToImage(const FrameStackSet& frames, int32_t f);
 // A picture over a grey checkerboard of 8-pixel squares, so transparency shows.
 QImage overCheckerboard(const QImage& picture);
 // A force field read at a glance: direction as hue, strength as brightness,
-// with arrows on a coarse grid. Bytes 128 mean no force.
+// with arrows on a coarse grid. A byte b holds the component b / 128 - 1, so
+// 128 means no force.
 QImage forceFieldImage(const Plane& fieldX, const Plane& fieldY);
 
 }  // namespace wex::host

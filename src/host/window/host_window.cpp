@@ -327,7 +327,10 @@ void HostWindow::updateStatusLine() {
                                           .arg(model_.animBrush().r.frames())
                                           .arg(sizeText(model_.animBrush().r.framePlane(0)))
                                     : QString("no animated brush"));
-    parts << (model_.forceFieldCreated() ? "force field" : "no force field");
+    const ForceFieldSettings ff = model_.forceFieldSettings();
+    parts << (model_.forceFieldCreated()
+                  ? QString("force field (power %1, drag %2)").arg(ff.power).arg(ff.drag)
+                  : QString("no force field"));
     statusLine_->setText(parts.join("   ·   "));
 }
 
