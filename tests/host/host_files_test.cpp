@@ -252,6 +252,21 @@ TEST_F(HostModelTest, AnimatedBrushesLoadFromFramesAndSaveByPattern) {
     expectHostError([&] { m.saveAnimBrush(file("x%d.png")); }, "SaveAnimBrush", "no animated");
 }
 
+TEST_F(HostModelTest, SpriteSheetBecomesTheAnimatedBrushRowByRow) {
+    HostModel& m = *model_;
+    const QString sheet = file("sheet.png");
+    const PlaneSet picture = toPlanes(testPicture(10, 6, true, 2));
+    m.setPicture(picture);
+    m.savePicture(sheet);
+    m.loadSpriteSheet(sheet, 3, 2, 5);  // cells of 3 x 3; the sixth cell is left out
+    ASSERT_EQ(m.Wex_GetAnimbrush_Totalframes(), 4);
+    EXPECT_EQ(m.animBrush().r.xBound(), 3);
+    EXPECT_EQ(m.animBrush().g(1, 2, 4), picture.g(3 + 1, 3 + 2));  // frame 4: row 1, column 1
+    expectHostError([&] { m.loadSpriteSheet(sheet, 2, 2, 5); }, "LoadSpriteSheet",
+                    "Invalid # of images");
+    EXPECT_EQ(m.Wex_GetAnimbrush_Totalframes(), 4);
+}
+
 TEST_F(HostModelTest, AnimatedBrushFramesMustShareOneSize) {
     HostModel& m = *model_;
     m.setPicture(toPlanes(testPicture(5, 3)));

@@ -2,6 +2,7 @@
 // files, the force field as pictures, the prepared dialog answers.
 #include "host/model/host_model.h"
 #include "host/model/host_support.h"
+#include "utilities/grid_cutter.h"
 
 namespace wex::host {
 namespace {
@@ -76,6 +77,18 @@ void HostModel::loadBrush(const QString& path) {
 void HostModel::saveBrush(const QString& path) const {
     requireBrush("SaveBrush");
     writePlanes("SaveBrush", path, brush_);
+}
+
+void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down,
+                                int32_t count) {
+    const char* method = "LoadSpriteSheet";
+    const PlaneSet sheet = readPlanes(method, path, imageKindOf(path));
+    const int32_t w = sheet.r.xBound(), h = sheet.r.yBound();
+    const auto request = readGridRequest(std::to_string(across), std::to_string(down),
+                                         std::to_string(count), w, h);
+    if (const auto* message = std::get_if<std::string>(&request))
+        throw HostError(method, QString::fromStdString(*message));
+    setAnimBrush(cutGrid(sheet, w, h, std::get<GridRequest>(request)));
 }
 
 void HostModel::loadAnimBrush(const QStringList& paths) {

@@ -136,6 +136,9 @@ class HostModel : public QObject, public HostObject {
     // pattern holds one integer conversion such as "%03d" ("%%" for a percent
     // sign); returns the number of frames written.
     int saveAnimBrush(const QString& pattern) const;
+    // A picture file cut into `across` x `down` equal cells, the first `count`
+    // of them, row by row, as the animated brush.
+    void loadSpriteSheet(const QString& path, int32_t across, int32_t down, int32_t count);
     void clearBrush();
     void clearAnimBrush();
     // The picture part of the field's two Planes as greyscale pictures.

@@ -21,7 +21,6 @@
 #include "forms/qt_services.h"
 #include "host/server/program_launcher.h"
 #include "host/window/host_images.h"
-#include "utilities/grid_cutter.h"
 
 namespace wex::host {
 namespace {
@@ -382,18 +381,7 @@ void HostWindow::loadSpriteSheet() {
     const int count = QInputDialog::getInt(this, "Sprite sheet", "Images to take:", across * down,
                                            1, across * down, 1, &ok);
     if (!ok) return;
-    runFileAction([&] {
-        HostModel sheet;  // decodes the file without touching the host's picture
-        sheet.loadPicture(path);
-        const PlaneSet& pic = sheet.picture();
-        const auto request = readGridRequest(std::to_string(across), std::to_string(down),
-                                             std::to_string(count), pic.r.xBound(), pic.r.yBound());
-        if (const auto* message = std::get_if<std::string>(&request))
-            throw std::runtime_error(*message);
-        const FrameStackSet frames =
-            cutGrid(pic, pic.r.xBound(), pic.r.yBound(), std::get<GridRequest>(request));
-        model_.setAnimBrush(frames);
-    });
+    runFileAction([&] { model_.loadSpriteSheet(path, across, down, count); });
 }
 
 void HostWindow::saveAnimFrames() {
