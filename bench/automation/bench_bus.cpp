@@ -13,6 +13,7 @@
 #include "automation/bus_names.h"
 #include "automation/dbus_host_object.h"
 #include "private_bus.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -74,32 +75,17 @@ void CopyFourPlanesInMemory(benchmark::State& state) {
 BENCHMARK(CopyFourPlanesInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(FetchFourPlanesOverTheBus)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Prints the ratio of the two after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const double bus = times_["FetchFourPlanesOverTheBus/min_time:1.000"];
-        const double copy = times_["CopyFourPlanesInMemory/min_time:1.000"];
-        if (bus > 0 && copy > 0)
-            std::printf("bus fetch / in-memory copy = %.2f (target: at most 4)\n", bus / copy);
-    }
-
-  private:
-    std::map<std::string, double> times_;
-};
+void printRatio(const wex::bench::TimingReporter& t) {
+    const double bus = t.time("FetchFourPlanesOverTheBus/min_time:1.000");
+    const double copy = t.time("CopyFourPlanesInMemory/min_time:1.000");
+    if (bus > 0 && copy > 0)
+        std::printf("bus fetch / in-memory copy = %.2f (target: at most 4)\n", bus / copy);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
+                                      printRatio);
 }

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "filterlib/filterlib.h"
 #include "forcefield/field_encoding.h"
 #include "forcefield/force_field.h"
+#include "timing_reporter.h"
 
 namespace wex::bench {
 
@@ -155,46 +155,24 @@ BENCHMARK(BM_StepsOnKeptTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightFreshTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeField)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration (the mean when repeated) for the
-// summary at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
-                millis_[r.run_name.str()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printSummary() const {
-        const double built = time("BM_BuildForceFields");
-        const double kept = time("BM_StepsOnKeptTables");
-        const double tables = time("BM_EightFreshTables");
-        if (built > 0)
-            std::printf(
-                "BuildForceFields 3840 x 2160: %.1f ms (goal: under 150 ms); making eight "
-                "tables alone %.1f ms; the steps on kept tables %.1f ms\n",
-                built, tables, kept);
-        const double cvFresh = time("BM_OpenCV_FreshImages");
-        const double cvKept = time("BM_OpenCV_KeptImages");
-        if (built > 0 && cvFresh > 0)
-            std::printf(
-                "against OpenCV on fresh images: %.1f / %.1f ms = %.2f (goal: at most "
-                "2)\n",
-                built, cvFresh, built / cvFresh);
-        if (kept > 0 && cvKept > 0)
-            std::printf("against OpenCV on kept images: %.1f / %.1f ms = %.2f\n", kept, cvKept,
-                        kept / cvKept);
-    }
-
-  private:
-    double time(const std::string& name) const {
-        const auto t = millis_.find(name);
-        return t == millis_.end() ? 0 : t->second;
-    }
-
-    std::map<std::string, double> millis_;
-};
+void printSummary(const TimingReporter& t) {
+    const double built = t.time("BM_BuildForceFields");
+    const double kept = t.time("BM_StepsOnKeptTables");
+    const double tables = t.time("BM_EightFreshTables");
+    if (built > 0)
+        std::printf(
+            "BuildForceFields 3840 x 2160: %.1f ms (goal: under 150 ms); making eight "
+            "tables alone %.1f ms; the steps on kept tables %.1f ms\n",
+            built, tables, kept);
+    const double cvFresh = t.time("BM_OpenCV_FreshImages");
+    const double cvKept = t.time("BM_OpenCV_KeptImages");
+    if (built > 0 && cvFresh > 0)
+        std::printf("against OpenCV on fresh images: %.1f / %.1f ms = %.2f (goal: at most 2)\n",
+                    built, cvFresh, built / cvFresh);
+    if (kept > 0 && cvKept > 0)
+        std::printf("against OpenCV on kept images: %.1f / %.1f ms = %.2f\n", kept, cvKept,
+                    kept / cvKept);
+}
 
 }  // namespace
 }  // namespace wex::bench
@@ -204,9 +182,6 @@ int main(int argc, char** argv) {
 #ifdef WEX_BENCH_OPENCV
     wex::bench::registerOpenCvRun();
 #endif
-    benchmark::Initialize(&argc, argv);
-    wex::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary();
-    benchmark::Shutdown();
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
+                                      wex::bench::printSummary);
 }

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "plain_painters.h"
 #include "timeline/painters.h"
 #include "timeline/render_run.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -198,44 +198,25 @@ BENCHMARK(BM_ShowThumbPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripPlain)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration (the mean when repeated) so the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
-                milliseconds_[r.run_name.str()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void printRatios(const wex::bench::TimingReporter& t) {
+    for (const std::string name : {"Preview", "ShowThumb", "Strip"}) {
+        const double fast = t.time("BM_" + name);
+        const double plain = t.time("BM_" + name + "Plain");
+        if (fast == 0 || plain == 0) continue;
+        std::printf("%s: %.3f ms, plain loops %.3f ms, %.1fx faster\n", name.c_str(), fast, plain,
+                    plain / fast);
     }
 
-    void printRatios() const {
-        for (const std::string name : {"Preview", "ShowThumb", "Strip"}) {
-            const auto fast = milliseconds_.find("BM_" + name);
-            const auto plain = milliseconds_.find("BM_" + name + "Plain");
-            if (fast == milliseconds_.end() || plain == milliseconds_.end()) continue;
-            std::printf("%s: %.3f ms, plain loops %.3f ms, %.1fx faster\n", name.c_str(),
-                        fast->second, plain->second, plain->second / fast->second);
-        }
-
-        const auto run = milliseconds_.find("BM_RenderRun");
-        const auto alone = milliseconds_.find("BM_RenderFramesAlone");
-        if (run != milliseconds_.end() && alone != milliseconds_.end())
-            std::printf("RenderRun: %.3f ms, frames alone %.3f ms, the run's own share %.1f %%\n",
-                        run->second, alone->second,
-                        100.0 * (run->second - alone->second) / run->second);
-    }
-
-  private:
-    std::map<std::string, double> milliseconds_;
-};
+    const double run = t.time("BM_RenderRun");
+    const double alone = t.time("BM_RenderFramesAlone");
+    if (run > 0 && alone > 0)
+        std::printf("RenderRun: %.3f ms, frames alone %.3f ms, the run's own share %.1f %%\n", run,
+                    alone, 100.0 * (run - alone) / run);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
+                                      printRatios);
 }

@@ -4,11 +4,11 @@
 
 #include "brush_fixtures.h"
 #include "plain_transparency.h"
+#include "timing_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,38 +46,19 @@ void BM_PlainTransparency(benchmark::State& state) {
 BENCHMARK(BM_DoTransparency)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTransparency)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration (the mean when repeated) so the
-// ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
-                milliseconds_[r.run_name.str()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+void printRatios(const wex::bench::TimingReporter& t) {
+    for (const std::string S : {"0", "8"}) {
+        const double fast = t.time("BM_DoTransparency/" + S);
+        const double plain = t.time("BM_PlainTransparency/" + S);
+        if (fast == 0 || plain == 0) continue;
+        std::printf("softness %s: DoTransparency %.2f ms, plain %.2f ms, %.1fx faster\n", S.c_str(),
+                    fast, plain, plain / fast);
     }
-
-    void printRatios() const {
-        for (const std::string S : {"0", "8"}) {
-            const auto fast = milliseconds_.find("BM_DoTransparency/" + S);
-            const auto plain = milliseconds_.find("BM_PlainTransparency/" + S);
-            if (fast == milliseconds_.end() || plain == milliseconds_.end()) continue;
-            std::printf("softness %s: DoTransparency %.2f ms, plain %.2f ms, %.1fx faster\n",
-                        S.c_str(), fast->second, plain->second, plain->second / fast->second);
-        }
-    }
-
-  private:
-    std::map<std::string, double> milliseconds_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
+                                      printRatios);
 }

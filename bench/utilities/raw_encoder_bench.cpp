@@ -4,10 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 
+#include "timing_reporter.h"
 #include "utilities/raw_encoder.h"
 #include "utilities/safe_file.h"
 
@@ -75,34 +75,20 @@ BENCHMARK(Encoder)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteFile)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            ms_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+void printRatios(const wex::bench::TimingReporter& t) {
+    const char* names[] = {"RGB", "RGBA", "ARGB"};
+    for (int i = 0; i < 3; ++i) {
+        const double enc = t.time("Encoder/" + std::to_string(i));
+        const double plain = t.time("PlainLoop/" + std::to_string(i));
+        if (enc > 0)
+            std::printf("%s: encoder %.1f ms, plain loop %.1f ms, %.1fx faster (goal 3x)\n",
+                        names[i], enc, plain, plain / enc);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const char* names[] = {"RGB", "RGBA", "ARGB"};
-        for (int i = 0; i < 3; ++i) {
-            const double enc = ms_["Encoder/" + std::to_string(i)];
-            const double plain = ms_["PlainLoop/" + std::to_string(i)];
-            if (enc > 0)
-                std::printf("%s: encoder %.1f ms, plain loop %.1f ms, %.1fx faster (goal 3x)\n",
-                            names[i], enc, plain, plain / enc);
-        }
-    }
-
-  private:
-    std::map<std::string, double> ms_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Cpu,
+                                      printRatios);
 }
