@@ -6,6 +6,11 @@ namespace wex {
 
 kv_button::kv_button(QWidget* parent) : BevelledButton(parent) {}
 
+kv_button::kv_button(const QString& caption, const QRect& place, QWidget* parent)
+    : BevelledButton(parent), caption_(caption) {
+    setGeometry(place);
+}
+
 void kv_button::setCaption(const QString& caption) {
     if (caption == caption_) return;
     caption_ = caption;

@@ -17,6 +17,8 @@ class kv_button : public BevelledButton {
 
   public:
     explicit kv_button(QWidget* parent = nullptr);
+    // A button with its caption, placed at `place` on its parent.
+    kv_button(const QString& caption, const QRect& place, QWidget* parent = nullptr);
     ControlKind kind() const override { return ControlKind::KvButton; }
 
     QString caption() const { return caption_; }

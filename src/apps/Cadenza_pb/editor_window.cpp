@@ -55,10 +55,8 @@ KV_Button3* addIconButton(Form& form, int left, const QImage& icon, const char* 
 }
 
 kv_button* addBottomButton(Form& form, int left, const char* caption, const char* tip = nullptr) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
+    auto* button = form.add<kv_button>(caption, QRect(left, 366, 95, 17));
     if (tip) button->setToolTip(tip);
-    button->setGeometry(left, 366, 95, 17);
     return button;
 }
 

@@ -44,9 +44,7 @@ Label* addLabel(Form& form, const char* caption, QRect place, int alignment) {
 }
 
 kv_button* addButton(Form& form, const char* caption, QRect place, bool toggle, const char* tip) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(place);
+    auto* button = form.add<kv_button>(caption, place);
     button->setToggle(toggle);
     button->setTag(toggle ? "Setting" : "Action");
     button->setGradient(1.1f);

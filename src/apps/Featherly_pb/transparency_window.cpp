@@ -60,13 +60,6 @@ ScrollBar* addLevelBar(Form& form, int x, int value) {
     return bar;
 }
 
-kv_button* addButton(Form& form, const char* caption, int x) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(x, 168, 111, 19);
-    return button;
-}
-
 // The brush as the host has it now. With no brush (the host has said "No
 // brush") or a call that fails, `brush` keeps all it had, its size included,
 // so that the window goes on with the brush it showed.
@@ -108,9 +101,9 @@ TransparencyWindow::TransparencyWindow(HostObject& host, Services& services,
     softness_->setMin(0);
     softness_->setMax(8);
 
-    apply_ = addButton(*this, "Apply to brush", 4);
-    get_ = addButton(*this, "Get current brush", 166);
-    restore_ = addButton(*this, "Restore brush", 326);
+    apply_ = add<kv_button>("Apply to brush", QRect(4, 168, 111, 19));
+    get_ = add<kv_button>("Get current brush", QRect(166, 168, 111, 19));
+    restore_ = add<kv_button>("Restore brush", QRect(326, 168, 111, 19));
     wallpaper_ = add<ImageBox>();
     wallpaper_->hide();
 

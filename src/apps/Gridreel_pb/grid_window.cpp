@@ -23,13 +23,6 @@ TextBox* addNumberBox(Form& form, const char* caption, int y) {
     return box;
 }
 
-kv_button* addButton(Form& form, const char* caption, int x) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(x, 130, 79, 19);
-    return button;
-}
-
 }  // namespace
 
 GridWindow::GridWindow(HostObject& host, Services& services, PictureStore picture)
@@ -39,8 +32,8 @@ GridWindow::GridWindow(HostObject& host, Services& services, PictureStore pictur
     nx_ = addNumberBox(*this, "Number of images x", 24);
     ny_ = addNumberBox(*this, "Number of images y", 46);
     n_ = addNumberBox(*this, "Total images", 78);
-    ok_ = addButton(*this, "Ok", 4);
-    cancel_ = addButton(*this, "Cancel", 154);
+    ok_ = add<kv_button>("Ok", QRect(4, 130, 79, 19));
+    cancel_ = add<kv_button>("Cancel", QRect(154, 130, 79, 19));
     connect(ok_, &kv_button::Click, this, [this] { convert(); });
     connect(cancel_, &kv_button::Click, this, [this] { close(); });
 }

@@ -19,13 +19,6 @@ OptionButton* addOption(Form& form, PictureBox* group, const char* caption, int 
     return option;
 }
 
-kv_button* addButton(Form& form, const char* caption, int x, int y) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(x, y, 67, 21);
-    return button;
-}
-
 }  // namespace
 
 RawSaverWindow::RawSaverWindow(HostObject& host, Services& services)
@@ -43,8 +36,8 @@ RawSaverWindow::RawSaverWindow(HostObject& host, Services& services)
     big_ = addOption(*this, orderGroup_, "Big endian (Motorola)", 44, 28);
     rgb_->setValue(true);
     little_->setValue(true);
-    save_ = addButton(*this, "Save...", 4, 168);
-    cancel_ = addButton(*this, "Cancel", 124, 168);
+    save_ = add<kv_button>("Save...", QRect(4, 168, 67, 21));
+    cancel_ = add<kv_button>("Cancel", QRect(124, 168, 67, 21));
     timer_ = new OneShotTimer(this);
     timer_->setInterval(100);
     addControl(timer_);

@@ -18,13 +18,6 @@ const char* const kBannerText =
     "Load a sequence of images to create a new animated brush.  The images must all be the "
     "same dimensions.  All the images visible in this folder will be loaded.";
 
-kv_button* addButton(Form& form, const char* caption, int x, int y, int w) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(x, y, w, 19);
-    return button;
-}
-
 }  // namespace
 
 SequenceWindow::SequenceWindow(HostObject& host, Services& services)
@@ -53,8 +46,8 @@ SequenceWindow::SequenceWindow(HostObject& host, Services& services)
     files_->setNameOrder(naturalOrder);
     folder_ = add<TextBox>();
     folder_->setGeometry(8, 248, 129, 19);
-    select_ = addButton(*this, "Select folder...", 138, 248, 101);
-    load_ = addButton(*this, "Load", 156, 286, 83);
+    select_ = add<kv_button>("Select folder...", QRect(138, 248, 101, 19));
+    load_ = add<kv_button>("Load", QRect(156, 286, 83, 19));
 
     connect(type_, &QComboBox::currentIndexChanged, this, [this] { typeChosen(); });
     connect(select_, &kv_button::Click, this, [this] { selectFolder(); });

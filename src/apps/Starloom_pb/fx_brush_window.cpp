@@ -34,13 +34,6 @@ HProp* addSlider(Form& form, const char* caption, int y, int max, int value) {
     return slider;
 }
 
-kv_button* addButton(Form& form, const char* caption, int x) {
-    auto* button = form.add<kv_button>();
-    button->setCaption(caption);
-    button->setGeometry(x, 260, 111, 21);
-    return button;
-}
-
 }  // namespace
 
 FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
@@ -60,8 +53,8 @@ FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
     blue_ = addSlider(*this, "Blue", 190, 400, 200);
     noise_ = addSlider(*this, "Noise", 210, 200, 0);
     noiseType_ = addSlider(*this, "Noise type", 230, 4, 0);
-    editor_ = addButton(*this, "Editor...", 10);
-    animated_ = addButton(*this, "Create animated...", 180);
+    editor_ = add<kv_button>("Editor...", QRect(10, 260, 111, 21));
+    animated_ = add<kv_button>("Create animated...", QRect(180, 260, 111, 21));
 
     // The editor opens on the folder the list shows even before a render.
     caster_.settingsFolder = files_->path().toStdString();

@@ -109,7 +109,9 @@ TEST_F(RunTest, TimelineScaleForFewFrames) {
         EXPECT_EQ(timelinePixels(kGrid, middleRow) > 0, k.grid) << k.frames;
         EXPECT_EQ(timelinePixels(kTick), 0);
         EXPECT_EQ((c->timeline->image().pixel(2, 50) | 0xFF000000u), kMarker) << k.frames;
-        if (k.frames == 0) EXPECT_EQ(timelinePixels(kGrid), 0);
+        if (k.frames == 0) {
+            EXPECT_EQ(timelinePixels(kGrid), 0);
+        }
         if (k.frames == 1) {
             click(c->createKey);
             EXPECT_EQ(w->editor().keys.LastKeyIndex(), 0);
