@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace wex {
 
@@ -37,18 +39,68 @@ inline constexpr int64_t kMaxArrayBytes = (int64_t{1} << 31) - 1;
 void* allocateElements(size_t bytes);
 void releaseElements(void* p, size_t bytes) noexcept;
 
+// The elements of one array, made zeroed. They are plain numbers, so copies
+// are single block copies, and a copy into an array of the same size reuses
+// its memory.
 template <typename T>
-struct ElementAllocator {
-    using value_type = T;
-    ElementAllocator() = default;
-    template <typename U>
-    ElementAllocator(const ElementAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(allocateElements(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { releaseElements(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const ElementAllocator<U>&) const {
-        return true;
+class ElementArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+  public:
+    ElementArray() = default;
+    explicit ElementArray(size_t n) : ElementArray(n, Uninitialised{}) {
+        if (n) std::memset(data_, 0, n * sizeof(T));
     }
+    ElementArray(const ElementArray& other) : ElementArray(other.size_, Uninitialised{}) {
+        if (size_) std::memcpy(data_, other.data_, size_ * sizeof(T));
+    }
+    ElementArray(ElementArray&& other) noexcept { swap(other); }
+    ElementArray& operator=(const ElementArray& other) {
+        if (this == &other) return *this;
+        if (size_ == other.size_) {
+            if (size_) std::memcpy(data_, other.data_, size_ * sizeof(T));
+        } else {
+            ElementArray copy(other);
+            swap(copy);
+        }
+        return *this;
+    }
+    ElementArray& operator=(ElementArray&& other) noexcept {
+        ElementArray taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    ~ElementArray() {
+        if (data_) releaseElements(data_, size_ * sizeof(T));
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+    // Element by element, as numbers compare (a NaN equals nothing).
+    bool operator==(const ElementArray& other) const {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+  private:
+    struct Uninitialised {};
+    ElementArray(size_t n, Uninitialised)
+        : data_(n ? static_cast<T*>(allocateElements(n * sizeof(T))) : nullptr), size_(n) {}
+    void swap(ElementArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
 };
 
 // Number of elements for inclusive bounds, or SizeError.
@@ -95,7 +147,7 @@ class Grid {
 
     int32_t xBound_ = -1;
     int32_t yBound_ = -1;
-    std::vector<T, ElementAllocator<T>> data_;
+    ElementArray<T> data_;
 };
 
 using Plane = Grid<uint8_t>;
@@ -149,7 +201,7 @@ class FrameStack {
     int32_t yBound_ = -1;
     int32_t fBound_ = -1;
     size_t frameSize_ = 0;
-    std::vector<uint8_t, ElementAllocator<uint8_t>> data_;
+    ElementArray<uint8_t> data_;
 };
 
 // The four channels of one picture or brush, all of one size.

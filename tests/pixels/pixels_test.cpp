@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace wex {
 namespace {
@@ -39,6 +40,46 @@ TEST(Plane, RefusesBadSizes) {
         EXPECT_THROW(Plane(c.x, c.y), SizeError) << c.x << " " << c.y;
     EXPECT_THROW(FloatPlane(30000, 30000), SizeError);  // 3.6 GB of floats
     EXPECT_THROW(FrameStack(4095, 4095, 200), SizeError);
+}
+
+// Copies are whole and independent whatever sizes meet: into an empty array,
+// over one of the same size (whose memory is reused), over a larger and a
+// smaller one, from an empty one, onto itself; moves leave the source empty.
+TEST(Plane, CopiesAndMovesAreWholeAndIndependent) {
+    Plane source(4, 3);
+    for (size_t i = 0; i < source.size(); ++i)
+        source.data()[i] = static_cast<uint8_t>(3 * i + 1);
+    for (const Plane& before : {Plane(), Plane(4, 3), Plane(9, 9), Plane(1, 0)}) {
+        Plane copy = before;
+        const uint8_t* memory = copy.data();
+        copy = source;
+        EXPECT_EQ(copy, source);
+        if (before.size() == source.size()) {
+            EXPECT_EQ(copy.data(), memory);
+        }
+        copy(2, 2) ^= 0xFF;
+        EXPECT_NE(copy(2, 2), source(2, 2));
+    }
+    Plane emptied = source;
+    emptied = Plane();
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_EQ(emptied.xBound(), -1);
+    Plane self = source;
+    const Plane& alias = self;
+    self = alias;
+    EXPECT_EQ(self, source);
+    Plane moved = std::move(self);
+    EXPECT_EQ(moved, source);
+    EXPECT_TRUE(self.empty());  // NOLINT(bugprone-use-after-move): moved-from state is defined
+}
+
+TEST(FloatPlane, ComparesAsNumbers) {
+    FloatPlane a(1, 0), b(1, 0);
+    a(0, 0) = 0.0f;
+    b(0, 0) = -0.0f;
+    EXPECT_EQ(a, b);  // equal numbers, different bits
+    a(1, 0) = b(1, 0) = std::nanf("");
+    EXPECT_NE(a, b);  // a NaN equals nothing
 }
 
 TEST(FrameStack, FramesOutermostAndFrameCopies) {

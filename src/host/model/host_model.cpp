@@ -114,7 +114,7 @@ Plane HostModel::pictureChannel(int c) const {
 
 void HostModel::setPictureChannel(const char* method, int c, const Plane& plane) {
     checkBounds(method, plane, picture_.r.xBound(), picture_.r.yBound(), "picture");
-    picture_.channel(c) = withClearSpare(plane);
+    assignClearingSpare(picture_.channel(c), plane);
     emit changed(Part::Picture);
 }
 
@@ -196,7 +196,7 @@ Plane HostModel::brushChannel(const char* method, int c) const {
 void HostModel::setBrushChannel(const char* method, int c, const Plane& plane) {
     requireBrush(method);
     checkBounds(method, plane, brush_.r.xBound(), brush_.r.yBound(), "brush");
-    brush_.channel(c) = withClearSpare(plane);
+    assignClearingSpare(brush_.channel(c), plane);
     emit changed(Part::Brush);
 }
 
@@ -232,7 +232,15 @@ FrameStack HostModel::Wex_GetAnimbrush_A() {
 void HostModel::Wex_CreateNewAnBr(int32_t lastFrame) {
     requireBrush(__func__);
     checkAnimSize(__func__, brush_.r.xBound(), brush_.r.yBound(), lastFrame);
-    anim_ = FrameStackSet(brush_.r.xBound(), brush_.r.yBound(), lastFrame);
+    const int32_t W = brush_.r.xBound(), H = brush_.r.yBound();
+    if (anim_.r.xBound() == W && anim_.r.yBound() == H && anim_.r.fBound() == lastFrame) {
+        // A new brush of the old one's size, as after every render of the same
+        // brush: cleared where it is rather than made anew.
+        for (int c = 0; c < 4; ++c)
+            std::fill_n(anim_.channel(c).data(), anim_.channel(c).size(), uint8_t{0});
+    } else {
+        anim_ = FrameStackSet(W, H, lastFrame);
+    }
     animCursor_ = 0;
     emit changed(Part::AnimBrush);
 }
@@ -287,7 +295,7 @@ void HostModel::setAnimChannel(const char* method, int c, const FrameStack& fram
                                     .arg(old.xBound())
                                     .arg(old.yBound())
                                     .arg(old.fBound()));
-    anim_.channel(c) = withClearSpare(frames);
+    assignClearingSpare(anim_.channel(c), frames);
     emit changed(Part::AnimBrush);
 }
 
