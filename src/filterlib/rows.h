@@ -9,15 +9,7 @@
 #include <vector>
 
 #include "filterlib/pixel_math.h"
-
-// Row kernels get a second copy built for AVX2, chosen once at load time; the
-// plain copy runs everywhere else. Both do the same float operations in the
-// same order (no contraction into FMA), so they give the same bytes.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define WEX_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
-#else
-#define WEX_ROW_KERNEL
-#endif
+#include "pixels/row_kernel.h"
 
 namespace wex::filterlib::detail {
 

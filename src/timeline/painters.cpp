@@ -1,10 +1,12 @@
 #include "timeline/painters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "pixels/rounding.h"
+#include "pixels/row_kernel.h"
 
 namespace wex {
 namespace {
@@ -41,21 +43,99 @@ int32_t pointSample(int32_t i, double step, int32_t last) {
     return roundEven(at);
 }
 
-// Rounds to the nearest whole number, ties to even, for 0 <= v < 2^51: adding
-// and taking away 1.5 x 2^52 leaves v rounded in the default rounding mode,
-// which is what nearbyint does, without a library call per sample.
-int32_t roundSample(double v) {
-    constexpr double kShift = 6755399441055744.0;
-    return static_cast<int32_t>((v + kShift) - kShift);
+// The column taps of every supersample column, held as four arrays so that a
+// row pass runs through them in vector registers.
+struct ColumnTaps {
+    std::vector<int32_t> lo, hi;
+    std::vector<double> t, u;
+
+    ColumnTaps(int32_t n, float step, int32_t last)
+        : lo(static_cast<size_t>(n)), hi(lo.size()), t(lo.size()), u(lo.size()) {
+        for (int32_t j = 0; j < n; ++j) {
+            const Tap tap = tapAt(j, step, last);
+            lo[static_cast<size_t>(j)] = tap.lo;
+            hi[static_cast<size_t>(j)] = tap.hi;
+            t[static_cast<size_t>(j)] = tap.t;
+            u[static_cast<size_t>(j)] = tap.u;
+        }
+    }
+    int32_t size() const { return static_cast<int32_t>(lo.size()); }
+};
+
+// The inner blend of the bilinear sample along one frame row, at every
+// supersample column: t * P(hi) + u * P(lo).
+WEX_ROW_KERNEL
+void blendAcross(const uint8_t* __restrict row, const int32_t* __restrict lo,
+                 const int32_t* __restrict hi, const double* __restrict t,
+                 const double* __restrict u, double* __restrict out, int32_t n) {
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = t[k] * row[hi[k]] + u[k] * row[lo[k]];
 }
 
-// The bilinear sample between rows r0 (upper) and r1 of one channel; it lies
-// within the range of the four bytes it blends.
-[[gnu::always_inline]] inline int32_t bilinear(const uint8_t* r0, const uint8_t* r1, const Tap& row,
-                                               const Tap& col) {
-    return roundSample(row.t * (col.t * r1[col.hi] + col.u * r1[col.lo]) +
-                       row.u * (col.t * r0[col.hi] + col.u * r0[col.lo]));
+// One supersample row from the blends of its two frame rows: t * below + u *
+// above, rounded to the nearest whole number, ties to even. For 0 <= v <
+// 2^51, adding and taking away 1.5 x 2^52 rounds v in the default rounding
+// mode, as nearbyint does, and keeps the loop free of library calls.
+WEX_ROW_KERNEL
+void blendDown(const double* __restrict above, const double* __restrict below, double t, double u,
+               int32_t* __restrict out, int32_t n) {
+    constexpr double kShift = 6755399441055744.0;
+    for (int32_t k = 0; k < n; ++k)
+        out[k] = static_cast<int32_t>((t * below[k] + u * above[k] + kShift) - kShift);
 }
+
+// The blends across of the last few frame rows, for R, G and B. A supersample
+// row needs two frame rows and an output row two supersample rows, so four
+// slots hold all an output row needs, and rows shared by neighbouring
+// supersample rows are blended once.
+class AcrossRows {
+  public:
+    AcrossRows(const std::array<const Plane*, 3>& planes, const ColumnTaps& columns)
+        : planes_(planes), columns_(columns) {
+        for (Slot& s : slots_)
+            s.values.resize(3 * static_cast<size_t>(columns.size()));
+    }
+
+    // Makes frame rows `wanted` (up to four) present.
+    void fetch(const int32_t (&wanted)[4]) {
+        for (int32_t y : wanted) {
+            if (find(y)) continue;
+            Slot& free = freeSlot(wanted);
+            free.y = y;
+            const int32_t n = columns_.size();
+            for (int c = 0; c < 3; ++c)
+                blendAcross(planes_[c]->row(y), columns_.lo.data(), columns_.hi.data(),
+                            columns_.t.data(), columns_.u.data(),
+                            free.values.data() + static_cast<size_t>(c) * n, n);
+        }
+    }
+
+    // Channel c of frame row y, which fetch made present.
+    const double* row(int32_t y, int c) const {
+        return find(y)->values.data() + static_cast<size_t>(c) * columns_.size();
+    }
+
+  private:
+    struct Slot {
+        int32_t y = -1;
+        std::vector<double> values;
+    };
+
+    const Slot* find(int32_t y) const {
+        for (const Slot& s : slots_)
+            if (s.y == y) return &s;
+        return nullptr;
+    }
+    Slot& freeSlot(const int32_t (&wanted)[4]) {
+        for (Slot& s : slots_)
+            if (std::find(std::begin(wanted), std::end(wanted), s.y) == std::end(wanted)) return s;
+        return slots_[0];  // unreachable: four slots, at most four rows wanted
+    }
+
+    std::array<const Plane*, 3> planes_;
+    const ColumnTaps& columns_;
+    Slot slots_[4];
+};
 
 }  // namespace
 
@@ -88,46 +168,40 @@ void ShowThumb(const PixelView& canvas, const PlaneSet& result, const Plane& sou
 
     // The supersampled table has 2w + 1 columns and 2h + 1 rows; the output
     // averages columns 2j, 2j + 1 and rows 2i, 2i + 1, so each sample is used
-    // once and the last column and row never are. Computing the four samples
-    // of each output pixel where they are needed gives the table's values
-    // without keeping it.
+    // once and the last column and row never are. Each output row works out
+    // its two rows of the table where they are needed, without keeping it.
     const float sx = static_cast<float>(static_cast<double>(W) / (2.0 * w));
     const float sy = static_cast<float>(static_cast<double>(H) / (2.0 * h));
-    std::vector<Tap> columns(static_cast<size_t>(2 * w)), rows(static_cast<size_t>(2 * h));
-    for (int32_t j = 0; j < 2 * w; ++j)
-        columns[static_cast<size_t>(j)] = tapAt(j, sx, W);
-    for (int32_t i = 0; i < 2 * h; ++i)
-        rows[static_cast<size_t>(i)] = tapAt(i, sy, H);
+    const ColumnTaps columns(2 * w, sx, W);
     std::vector<int32_t> alphaColumn(static_cast<size_t>(w));
     for (int32_t j = 0; j < w; ++j)
         alphaColumn[static_cast<size_t>(j)] = pointSample(j, static_cast<double>(W) / w, W);
 
-    const Plane* planes[3] = {&result.r, &result.g, &result.b};
+    AcrossRows across({&result.r, &result.g, &result.b}, columns);
+    const size_t n = static_cast<size_t>(2 * w);
+    std::vector<int32_t> samples(6 * n);  // upper then lower table row, R, G and B each
     for (int32_t i = 0; i < h; ++i) {
-        const Tap& upper = rows[static_cast<size_t>(2 * i)];
-        const Tap& lower = rows[static_cast<size_t>(2 * i + 1)];
-        const uint8_t* rowsOf[3][4];
+        const Tap upper = tapAt(2 * i, sy, H);
+        const Tap lower = tapAt(2 * i + 1, sy, H);
+        across.fetch({upper.lo, upper.hi, lower.lo, lower.hi});
         for (int c = 0; c < 3; ++c) {
-            const Plane& p = *planes[c];
-            rowsOf[c][0] = p.row(upper.lo);
-            rowsOf[c][1] = p.row(upper.hi);
-            rowsOf[c][2] = p.row(lower.lo);
-            rowsOf[c][3] = p.row(lower.hi);
+            blendDown(across.row(upper.lo, c), across.row(upper.hi, c), upper.t, upper.u,
+                      &samples[static_cast<size_t>(c) * n], 2 * w);
+            blendDown(across.row(lower.lo, c), across.row(lower.hi, c), lower.t, lower.u,
+                      &samples[static_cast<size_t>(3 + c) * n], 2 * w);
         }
+
         const uint8_t* alphaRow = sourceAlpha.row(pointSample(i, static_cast<double>(H) / h, H));
         const bool lightFirst = i % 32 < 16;
         uint32_t* out = canvas.row(i);
         for (int32_t j = 0; j < w; ++j) {
-            const Tap& left = columns[static_cast<size_t>(2 * j)];
-            const Tap& right = columns[static_cast<size_t>(2 * j + 1)];
             const int32_t A = alphaRow[alphaColumn[static_cast<size_t>(j)]];
             const int32_t g = (lightFirst == (j % 32 < 16)) ? 192 : 128;
             int32_t out3[3];
             for (int c = 0; c < 3; ++c) {
-                const uint8_t* const* r = rowsOf[c];
-                const int32_t sum =
-                    bilinear(r[0], r[1], upper, left) + bilinear(r[0], r[1], upper, right) +
-                    bilinear(r[2], r[3], lower, left) + bilinear(r[2], r[3], lower, right);
+                const int32_t* up = &samples[static_cast<size_t>(c) * n + 2 * j];
+                const int32_t* down = &samples[static_cast<size_t>(3 + c) * n + 2 * j];
+                const int32_t sum = up[0] + up[1] + down[0] + down[1];
                 out3[c] = (sum / 4 * A + (255 - A) * g) / 255;
             }
             out[j] = opaqueRgb(out3[0], out3[1], out3[2]);
