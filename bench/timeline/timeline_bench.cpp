@@ -150,10 +150,10 @@ void BM_RenderRun(benchmark::State& state) {
     EffectState effects;
     Canvas preview(151, 111);
     Canvas progress(312, 119);
-    timeline::BarTables bar;
-    bar.BarFill.assign(timeline::kBarWidth * timeline::kBarHeight, 0xFFC81E64u);
-    bar.BarBackdrop.assign(bar.BarFill.size(), 0xFFC0C0C0u);
-    bar.BarMask.assign(bar.BarFill.size(), 255);
+    const size_t barSize = timeline::kBarWidth * timeline::kBarHeight;
+    const timeline::BarTables bar = timeline::makeBarTables(
+        std::vector<uint32_t>(barSize, 0xFFC81E64u), std::vector<uint32_t>(barSize, 0xFFC0C0C0u),
+        std::vector<uint8_t>(barSize, 255));
     timeline::SlotSliders sliders{};
     for (int k = 0; k < 3; ++k)
         sliders[k] = {static_cast<int32_t>(kSliders[k]), 0, 512};
@@ -168,6 +168,7 @@ void BM_RenderRun(benchmark::State& state) {
         ShowThumb(preview.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
     };
     hooks.displayBar = [&](float f) { timeline::DisplayBar(f, bar, progress.view); };
+    hooks.previewInterval = timeline::kPreviewInterval;
     hooks.repaintStrips = [] {};
     for (auto _ : state) {
         timeline::DoRender(model, s, effects, keys.FrameSlotValues, {kEntry, sliders, false},

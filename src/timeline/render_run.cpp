@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include "effects/process_frame.h"
 #include "pixels/rounding.h"
@@ -27,6 +28,46 @@ class RunningFlags {
     }
     RenderFlags& flags_;
 };
+
+// Paints the preview of a run's processed frames at the pace RenderHooks asks
+// for; the frame left in ResultPlanes at the end is always shown.
+class PreviewPacer {
+  public:
+    using Clock = std::chrono::steady_clock;
+    explicit PreviewPacer(const RenderHooks& hooks) : hooks_(hooks), last_(Clock::now()) {}
+
+    // A frame has been processed into ResultPlanes; `final` when no other
+    // frame follows it.
+    void processed(bool final) {
+        owed_ = true;
+        if (final || Clock::now() - last_ >= hooks_.previewInterval) paint();
+    }
+    // The run has ended, completed or stopped.
+    void finish() {
+        if (owed_) paint();
+    }
+
+  private:
+    void paint() {
+        hooks_.showThumb();
+        last_ = Clock::now();
+        owed_ = false;
+    }
+
+    const RenderHooks& hooks_;
+    Clock::time_point last_;
+    bool owed_ = false;
+};
+
+float maskStrength(uint8_t mask) {
+    return static_cast<float>(mask) / 255.0f;
+}
+
+// The strength of a pixel 10 or more pixels behind the bar's end:
+// (d / 10) x m with d = 10, which is m itself.
+float fullStrength(uint8_t mask) {
+    return (10.0f / 10.0f) * maskStrength(mask);
+}
 
 uint32_t blend(uint32_t fill, uint32_t backdrop, float a) {
     uint32_t out = 0xFF000000u;
@@ -108,6 +149,7 @@ RenderEnd DoRender(HostObject& host, FrameStore& store, EffectState& effects,
         const int32_t last = store.FrameCount - 1;
         std::optional<UndoRecorder> undo;
         if (settings.saveUndos) undo.emplace(host, store);
+        PreviewPacer preview(hooks);
         for (int32_t f = first; f <= last; ++f) {
             hooks.setLabel(progressLabel(f, first, last));
             if (!hooks.letEventsRun()) {
@@ -118,13 +160,14 @@ RenderEnd DoRender(HostObject& host, FrameStore& store, EffectState& effects,
             if (undo) undo->SaveUndo(store);
             ProccessFrame(store, effects, settings.listEntry,
                           keyedSlots(FrameSlotValues, settings.sliders, f), hooks.setCaption);
-            hooks.showThumb();
+            preview.processed(f == last);
             DoneCopy(store);
             // A run of one frame has no length to divide: its bar stays at 0.
             float fraction =
                 last > first ? static_cast<float>(f) / static_cast<float>(last - first) : 0.0f;
             hooks.displayBar(fraction);
         }
+        preview.finish();
         if (end != RenderEnd::Stopped && handOffFrames(host, store, store.DestFrames))
             end = RenderEnd::HandedOver;
     }
@@ -132,21 +175,41 @@ RenderEnd DoRender(HostObject& host, FrameStore& store, EffectState& effects,
     return end;
 }
 
+BarTables makeBarTables(std::vector<uint32_t> fill, std::vector<uint32_t> backdrop,
+                        std::vector<uint8_t> mask) {
+    const size_t n = static_cast<size_t>(kBarWidth) * kBarHeight;
+    if (fill.size() != n || backdrop.size() != n || mask.size() != n)
+        throw std::invalid_argument("the progress bar's tables are 260 x 24");
+    BarTables t{std::move(fill), std::move(backdrop), std::move(mask), {}};
+    t.BarSolid.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        t.BarSolid[i] = blend(t.BarFill[i], t.BarBackdrop[i], fullStrength(t.BarMask[i]));
+    return t;
+}
+
 void DisplayBar(float& fraction, const BarTables& t, const PixelView& window) {
     if (fraction > 1) fraction = 1;
     if (!(fraction >= 0)) fraction = 0;
+    if (t.BarSolid.size() != static_cast<size_t>(kBarWidth) * kBarHeight) return;
     const float L = fraction * 259.0f;
-    for (int32_t y = 0; y < kBarHeight; ++y) {
-        const int32_t wy = y + kBarTop;
-        if (wy >= window.height) break;
-        uint32_t* row = window.row(wy);
-        for (int32_t x = 0; x < kBarWidth && static_cast<float>(x) <= L; ++x) {
-            const int32_t wx = x + kBarLeft;
-            if (wx >= window.width) break;
-            const size_t i = static_cast<size_t>(y) * kBarWidth + static_cast<size_t>(x);
-            const float m = static_cast<float>(t.BarMask[i]) / 255.0f;
+    // Columns 0..end - 1 are drawn, 0..solid - 1 of them at full strength
+    // (L - x >= 10, so d = 10); columns keep to the window.
+    int32_t end = 0;
+    while (end < kBarWidth && static_cast<float>(end) <= L)
+        ++end;
+    end = std::min(end, window.width - kBarLeft);
+    int32_t solid = 0;
+    while (solid < end && L - static_cast<float>(solid) >= 10.0f)
+        ++solid;
+    for (int32_t y = 0; y < kBarHeight && y + kBarTop < window.height; ++y) {
+        uint32_t* row = window.row(y + kBarTop) + kBarLeft;
+        const size_t first = static_cast<size_t>(y) * kBarWidth;
+        std::copy_n(t.BarSolid.data() + first, std::max(solid, 0), row);
+        for (int32_t x = solid; x < end; ++x) {
+            const size_t i = first + static_cast<size_t>(x);
             const float d = std::clamp(L - static_cast<float>(x), 0.0f, 10.0f);
-            row[wx] = blend(t.BarFill[i], t.BarBackdrop[i], (d / 10.0f) * m);
+            row[x] =
+                blend(t.BarFill[i], t.BarBackdrop[i], (d / 10.0f) * maskStrength(t.BarMask[i]));
         }
     }
 }

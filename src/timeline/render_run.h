@@ -9,6 +9,7 @@
 // and the host.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,7 +45,16 @@ std::string progressLabel(int32_t frame, int32_t first, int32_t last);
 // kept inside the slider's range. A frame the table lacks takes the slider.
 Slots keyedSlots(const FloatPlane& FrameSlotValues, const SlotSliders& sliders, int32_t frame);
 
+inline constexpr std::chrono::milliseconds kPreviewInterval{33};  // about 30 a second
+
 struct RenderHooks {
+    // The preview follows the run at the screen's pace rather than the run's:
+    // a processed frame is painted when this much time has passed since the
+    // last painted one (or the run's start), and the last frame processed
+    // always is. Painting every frame of a fast effect would cost several
+    // times the effect and show nothing more.
+    std::chrono::milliseconds previewInterval{kPreviewInterval};
+
     std::function<void(const std::string&)> setLabel;
     // Lets pending events run; false once "Stop" has closed the progress window.
     std::function<bool()> letEventsRun;
@@ -69,7 +79,9 @@ RenderEnd DoRender(HostObject& host, FrameStore& store, EffectState& effects,
                    const FloatPlane& FrameSlotValues, const RenderSettings& settings,
                    const RenderHooks& hooks);
 
-// The progress bar's three tables, 260 x 24, row after row.
+// The progress bar's tables, 260 x 24, row after row: the three a run
+// captures, and the bar's colour wherever it is drawn at full strength (more
+// than 10 pixels behind its end), worked out once from them.
 inline constexpr int32_t kBarWidth = 260;
 inline constexpr int32_t kBarHeight = 24;
 inline constexpr int32_t kBarLeft = 24;
@@ -78,11 +90,18 @@ struct BarTables {
     std::vector<uint32_t> BarFill;      // 0xFFRRGGBB
     std::vector<uint32_t> BarBackdrop;  // the window's pixels under the bar
     std::vector<uint8_t> BarMask;       // 0 outside the bar, 255 inside
+    std::vector<uint32_t> BarSolid;     // fill over backdrop through the mask
 };
+
+// The tables from the three captured ones, each kBarWidth x kBarHeight;
+// std::invalid_argument for another size.
+BarTables makeBarTables(std::vector<uint32_t> fill, std::vector<uint32_t> backdrop,
+                        std::vector<uint8_t> mask);
 
 // Draws the bar up to `fraction` of its length (clamped in place to 0..1,
 // not-a-number taken as 0) at (kBarLeft, kBarTop) of `window`: the fill
-// through the mask over the backdrop, its last 10 pixels fading out.
+// through the mask over the backdrop, its last 10 pixels fading out. Nothing
+// for tables not made by makeBarTables.
 void DisplayBar(float& fraction, const BarTables& tables, const PixelView& window);
 
 }  // namespace wex::timeline

@@ -3,7 +3,9 @@
 // render flags; the bar painter; the brush exchange on the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "automation/recording_host.h"
 #include "frames_fixture.h"
@@ -34,9 +36,12 @@ class RenderRunTest : public ::testing::Test {
         hooks.setLabel = [this](const std::string& text) { labels.push_back(text); };
         hooks.letEventsRun = [this] { return ++eventRuns <= stopAfterEvents; };
         hooks.setCaption = [this](const std::string& text) { caption = text; };
+        // Every processed frame is painted unless a test asks for a pace.
+        hooks.previewInterval = std::chrono::milliseconds(0);
         hooks.showThumb = [this] {
             flagsSeen.push_back(editor.effects.flags.KeyRenderFlag &
                                 editor.effects.flags.SnowRenderFlag);
+            paintedFrames.push_back(editor.store.CurrentFrame);
         };
         hooks.displayBar = [this](float f) { fractions.push_back(f); };
         hooks.repaintStrips = [this] { ++stripRepaints; };
@@ -54,6 +59,7 @@ class RenderRunTest : public ::testing::Test {
     std::vector<std::string> labels;
     std::vector<float> fractions;
     std::vector<int> flagsSeen;
+    std::vector<int32_t> paintedFrames;
     std::string caption;
     int eventRuns = 0;
     int stopAfterEvents = 1 << 30;
@@ -140,6 +146,29 @@ TEST_F(RenderRunTest, AGroupHeaderCopiesTheSourceFrames) {
                               x < kW && y < kH ? s.SourceFrames.channel(c)(x, y, f) : 0);
 }
 
+TEST_F(RenderRunTest, APacedPreviewAlwaysShowsTheLastFrameProcessed) {
+    struct Case {
+        int stopAfterEvents;
+        std::vector<int32_t> painted;
+    } cases[] = {
+        {1 << 30, {29}},  // completed: the last frame
+        {6, {5}},         // stopped at frame 6: frame 5, the one in ResultPlanes
+        {0, {}},          // stopped before any frame: nothing to show
+    };
+    for (const Case& c : cases) {
+        useFrames(30);
+        hooks.previewInterval = std::chrono::hours(1);
+        stopAfterEvents = c.stopAfterEvents;
+        eventRuns = 0;
+        paintedFrames.clear();
+        flagsSeen.clear();
+        run();
+        EXPECT_EQ(paintedFrames, c.painted) << c.stopAfterEvents;
+        // Still painted as part of the run, with the render flags up.
+        EXPECT_EQ(flagsSeen, std::vector<int>(c.painted.size(), 255));
+    }
+}
+
 TEST_F(RenderRunTest, AFailingFrameStillLowersTheFlags) {
     useFrames(5);
     hooks.showThumb = [] { throw std::runtime_error("paint failed"); };
@@ -175,12 +204,12 @@ TEST(KeepRender, SourceBecomesACopyOfDest) {
 
 class DisplayBarTest : public ::testing::Test {
   protected:
-    DisplayBarTest() : image(kBarLeft + kBarWidth + 4, kBarTop + kBarHeight + 4, 0xFF00FF00u) {
-        const size_t n = static_cast<size_t>(kBarWidth) * kBarHeight;
-        tables.BarFill.assign(n, 0xFFC81E64u);
-        tables.BarBackdrop.assign(n, 0xFF0A1428u);
-        tables.BarMask.assign(n, 255);
-    }
+    static constexpr size_t n = static_cast<size_t>(kBarWidth) * kBarHeight;
+    DisplayBarTest()
+        : image(kBarLeft + kBarWidth + 4, kBarTop + kBarHeight + 4, 0xFF00FF00u),
+          tables(makeBarTables(std::vector<uint32_t>(n, 0xFFC81E64u),
+                               std::vector<uint32_t>(n, 0xFF0A1428u),
+                               std::vector<uint8_t>(n, 255))) {}
     PixelView view() {
         const int32_t w = kBarLeft + kBarWidth + 4;
         return {image.data(), w, kBarTop + kBarHeight + 4, w};
@@ -221,9 +250,62 @@ TEST_F(DisplayBarTest, TheFullBarFadesOverItsLastTenPixels) {
     // d = 5: half way, ties to even per channel.
     EXPECT_EQ(at(254, 3), 0xFF691946u);
     float empty = 0.0f;
-    tables.BarMask.assign(tables.BarMask.size(), 0);
+    tables = makeBarTables(tables.BarFill, tables.BarBackdrop, std::vector<uint8_t>(n, 0));
     DisplayBar(empty, tables, view());
     EXPECT_EQ(at(0, 3), 0xFF0A1428u);  // masked out: the backdrop
+}
+
+// Every pixel of the bar as the rule gives it, with colours and a mask that
+// differ from pixel to pixel, at fractions that end the bar mid-pixel.
+TEST_F(DisplayBarTest, EveryPixelFollowsTheRule) {
+    std::mt19937 rng(5);
+    std::vector<uint32_t> fill(n), backdrop(n);
+    std::vector<uint8_t> mask(n);
+    for (size_t i = 0; i < n; ++i) {
+        fill[i] = 0xFF000000u | (rng() & 0xFFFFFFu);
+        backdrop[i] = 0xFF000000u | (rng() & 0xFFFFFFu);
+        mask[i] = static_cast<uint8_t>(rng());
+    }
+    tables = makeBarTables(fill, backdrop, mask);
+    for (const float given : {0.0f, 0.013f, 0.5f, 0.9713f, 1.0f}) {
+        std::fill(image.begin(), image.end(), 0xFF00FF00u);
+        float fraction = given;
+        DisplayBar(fraction, tables, view());
+        const float L = given * 259.0f;
+        for (int32_t y = 0; y < kBarHeight; ++y)
+            for (int32_t x = 0; x < kBarWidth; ++x) {
+                const size_t i = static_cast<size_t>(y) * kBarWidth + x;
+                uint32_t expected = 0xFF00FF00u;
+                if (static_cast<float>(x) <= L) {
+                    const float d = std::min(std::max(L - static_cast<float>(x), 0.0f), 10.0f);
+                    const float a = (d / 10.0f) * (static_cast<float>(mask[i]) / 255.0f);
+                    expected = 0xFF000000u;
+                    for (int shift = 0; shift <= 16; shift += 8) {
+                        const float f = static_cast<float>((fill[i] >> shift) & 0xFF);
+                        const float b = static_cast<float>((backdrop[i] >> shift) & 0xFF);
+                        expected |= static_cast<uint32_t>(std::nearbyint(f * a + (1 - a) * b))
+                                    << shift;
+                    }
+                }
+                ASSERT_EQ(at(x, y), expected) << given << " at " << x << ", " << y;
+            }
+    }
+}
+
+TEST(BarTables, RefuseTablesOfAnotherSize) {
+    const size_t n = static_cast<size_t>(kBarWidth) * kBarHeight;
+    EXPECT_THROW(makeBarTables(std::vector<uint32_t>(n), std::vector<uint32_t>(n),
+                               std::vector<uint8_t>(n - 1)),
+                 std::invalid_argument);
+    // Tables made some other way are not drawn at all rather than read past.
+    BarTables partial;
+    partial.BarFill.assign(n, 0xFFFFFFFFu);
+    std::vector<uint32_t> window(static_cast<size_t>(kBarLeft + kBarWidth) *
+                                 (kBarTop + kBarHeight));
+    float fraction = 1.0f;
+    DisplayBar(fraction, partial,
+               {window.data(), kBarLeft + kBarWidth, kBarTop + kBarHeight, kBarLeft + kBarWidth});
+    EXPECT_EQ(std::count(window.begin(), window.end(), 0u), static_cast<ptrdiff_t>(window.size()));
 }
 
 }  // namespace

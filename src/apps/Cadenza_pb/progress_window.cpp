@@ -102,26 +102,24 @@ void ProgressWindow::hideEvent(QHideEvent* event) {
 }
 
 void ProgressWindow::captureBar() {
-    timeline::BarTables& t = bar_;
     const size_t n = static_cast<size_t>(kBarWidth) * kBarHeight;
-    t.BarFill.resize(n);
-    t.BarBackdrop.resize(n);
-    t.BarMask.resize(n);
+    std::vector<uint32_t> fillPixels(n), backdrop(n);
+    std::vector<uint8_t> maskReds(n);
     const QImage& fill = fill_->image();
     const QImage& mask = mask_->image();
     const QImage& window = canvas()->image();
     for (int y = 0; y < kBarHeight; ++y)
         for (int x = 0; x < kBarWidth; ++x) {
             const size_t i = static_cast<size_t>(y) * kBarWidth + static_cast<size_t>(x);
-            t.BarFill[i] = fill.pixel(x, y);
+            fillPixels[i] = fill.pixel(x, y);
             const QPoint under(x + timeline::kBarLeft, y + timeline::kBarTop);
-            t.BarBackdrop[i] = window.valid(under) ? window.pixel(under) : 0xFF000000u;
-            t.BarMask[i] = static_cast<uint8_t>(qRed(mask.pixel(x, y)));
+            backdrop[i] = window.valid(under) ? window.pixel(under) : 0xFF000000u;
+            maskReds[i] = static_cast<uint8_t>(qRed(mask.pixel(x, y)));
         }
+    bar_ = timeline::makeBarTables(std::move(fillPixels), std::move(backdrop), std::move(maskReds));
 }
 
 void ProgressWindow::DisplayBar(float fraction) {
-    if (bar_.BarFill.empty()) return;
     timeline::DisplayBar(fraction, bar_, viewOf(*canvas()));
     canvas()->imageChanged();
 }
