@@ -96,7 +96,7 @@ const BenchCase Cases[] = {
     {"Jitter", {100}, 15},
     {"Film grain", {15, 20, 64, 18}, 15},
     {"Film grain", {255, 255, 255, 10}, 15},
-    {"Perlin noise", {4, 2, 10, 0}, 40},
+    {"Perlin noise", {4, 2, 10, 0}, 15},
     {"Perlin noise", {8, 2, 10, 0}, 40},
     {"Perlin noise", {8, 2, 10, 2}, 40},
     {"Snowfall", {100, 10, -10, 10, 8}, 15},

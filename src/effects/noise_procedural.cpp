@@ -68,6 +68,33 @@ float addOctave(float sum, float v, int32_t type) {
     }
 }
 
+// addOctave over a row of samples, the curve chosen once for the row.
+// Eight samples a step, which the compiler turns into vector operations.
+template <int32_t Type>
+void addOctaveRow(float* __restrict sum, const float* __restrict v, size_t n) {
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8)
+        for (size_t j = 0; j < 8; ++j)
+            sum[x + j] = addOctave(sum[x + j], v[x + j], Type);
+    for (; x < n; ++x)
+        sum[x] = addOctave(sum[x], v[x], Type);
+}
+
+void addOctaveRow(float* sum, const float* v, size_t n, int32_t type) {
+    switch (type) {
+        case 0:
+            return addOctaveRow<0>(sum, v, n);
+        case 1:
+            return addOctaveRow<1>(sum, v, n);
+        case 2:
+            return addOctaveRow<2>(sum, v, n);
+        case 3:
+            return addOctaveRow<3>(sum, v, n);
+        default:
+            return;  // adds nothing
+    }
+}
+
 // --- Snowfall -----------------------------------------------------------------
 
 std::vector<SnowFlake> newSnowFlakes(int32_t count, float speed, float wind, int32_t W, int32_t H,
@@ -182,8 +209,7 @@ void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t spee
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int32_t k = 0; k < n; ++k) {
             filterlib::noise3Row(across[k].data(), W + 1, down[k][y], time, octave.data());
-            for (int32_t x = 0; x <= W; ++x)
-                sum[x] = addOctave(sum[x], octave[x], type);
+            addOctaveRow(sum.data(), octave.data(), sum.size(), type);
         }
         uint8_t* r = f.D.r.row(y);
         uint8_t* g = f.D.g.row(y);

@@ -174,9 +174,10 @@ void FastJitter(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sA, int32_
 // infinities count as 0).
 float noise3(const float v[3]);
 
-// noise3 along a row: out[i] = noise3({xs[i], y, z}) for i < n, exactly. One
-// call per row lets the samples overlap and shares the lattice work of the
-// samples that fall in one cell, which makes it about twice as fast.
+// noise3 along a row: out[i] = noise3({xs[i], y, z}) for i < n, exactly (bit
+// for bit). One call per row does the y and z work once, shares the lattice
+// work of the samples that fall in one cell and takes the samples eight at a
+// time, which makes it several times as fast as a call per sample.
 void noise3Row(const float* xs, int32_t n, float y, float z, float* out);
 
 // In place on R, G and B: d = d * (1 + amount / 255 * b), b the bump map (values

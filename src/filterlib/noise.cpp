@@ -172,6 +172,144 @@ inline float noiseInCell(const CellHashes& c, float fx, float fy, float fz, floa
     return std::clamp(lerp(near, far, t), -1.0f, 1.0f);
 }
 
+// --- noise3 along a row --------------------------------------------------------
+//
+// Along a row y and z are fixed, so their cells, fractions and fades, and the y
+// and z parts of the corner hashes and gradients, are worked out once. The
+// samples are split into cells and fractions, then taken in runs that share a
+// cell: the run's corner gradients are broadcast and the run is evaluated
+// eight samples at a time; the results are clamped as they are copied out. The
+// split and the clamp are plain loops that the compiler vectorises as wide as
+// the target allows. Every sample goes through the same float operations in
+// the same order as in noise3 (the products of the y and z gradient parts are
+// the same whatever the sample), so the values are exactly noise3's.
+
+using Lanes = float __attribute__((vector_size(32)));
+constexpr int32_t kLanes = 8;
+constexpr int32_t kRowChunk = 512;
+
+// What a row's samples share: the y and z fractions with their fades, and the
+// y and z parts of the lattice hash for corner pair j = k >> 1 (k & 1 the x
+// offset, j & 1 the y offset, j >> 1 the z offset).
+struct RowPlane {
+    float fy, fz, w, t;
+    uint32_t yzHash[4];
+    RowPlane(int32_t cy, int32_t cz, float fy_, float fz_)
+        : fy(fy_), fz(fz_), w(detail::fade(fy_)), t(detail::fade(fz_)) {
+        for (int j = 0; j < 4; ++j)
+            yzHash[j] = detail::latticeYZ(cy + (j & 1), cz + (j >> 1));
+    }
+    // detail::latticeHash(cx + (k & 1), cy + (k >> 1 & 1), cz + (k >> 2)).
+    uint32_t cornerHash(int32_t cx, int k) const {
+        return detail::latticeHash(cx + (k & 1), yzHash[k >> 1]);
+    }
+};
+
+// The gradient of each corner of a cell on the row's plane, split as
+// cornerGradient computes it: gx[k] times the sample's x offset, plus yPart[k]
+// (its y component times fy - dy), plus zPart[k] (z component times fz - dz).
+struct CellGradients {
+    float gx[8], yPart[8], zPart[8];
+};
+
+inline void cellGradients(const uint32_t h[8], const RowPlane& p, CellGradients& g) {
+    for (int k = 0; k < 8; ++k) {
+        const float* d = detail::gradientDirection(h[k]);
+        g.gx[k] = d[0];
+        g.yPart[k] = d[1] * (p.fy - static_cast<float>(k >> 1 & 1));
+        g.zPart[k] = d[2] * (p.fz - static_cast<float>(k >> 2));
+    }
+}
+
+// latticeSplit in a form whose loops vectorise on every target (the floor of
+// a vector needs SSE4.1): the floor by truncation, one less where that rounded
+// up. For -0 that floor is +0 where std::floor gives -0, so the fraction would
+// be -0 - +0 = -0 where latticeSplit has -0 - -0 = +0: adding +0 gives +0
+// there and changes nothing else, no other fraction being -0.
+inline void splitByTruncation(float v, int32_t& cell, float& fraction) {
+    constexpr float kHold = 1073741824.0f;  // 2^30
+    const float finite = std::isfinite(v) ? v : 0.0f;
+    // std::clamp, written so that GCC also vectorises the loop for AVX2.
+    const float c = std::min(std::max(finite, -kHold), kHold);
+    const int32_t truncated = static_cast<int32_t>(c);
+    const float whole = static_cast<float>(truncated);
+    const int32_t above = whole > c;
+    cell = truncated - above;
+    fraction = (c - (whole - static_cast<float>(above))) + 0.0f;
+}
+
+// noiseInCell, short of its final clamp, for the eight x fractions at
+// fractions in the cell whose gradients are g. Vectors go in and out through memory, so that
+// none is passed by value between functions built for different targets.
+inline void noiseInCellLanes(const CellGradients& g, const float* fractions, float w, float t,
+                             float* out) {
+    Lanes fx;
+    __builtin_memcpy(&fx, fractions, sizeof fx);
+    const Lanes x1 = fx - 1.0f;
+    Lanes c[8];  // cornerGradient of each corner
+    for (int k = 0; k < 8; ++k)
+        c[k] = (g.gx[k] * ((k & 1) ? x1 : fx) + g.yPart[k]) + g.zPart[k];
+    const Lanes u = fx * fx * fx * (fx * (fx * 6.0f - 15.0f) + 10.0f);  // detail::fade
+    // detail::lerp, a + (b - a) * s, along x, then y, then z.
+    Lanes along[4];
+    for (int j = 0; j < 4; ++j)
+        along[j] = c[2 * j] + (c[2 * j + 1] - c[2 * j]) * u;
+    const Lanes near = along[0] + (along[1] - along[0]) * w;
+    const Lanes far = along[2] + (along[3] - along[2]) * w;
+    const Lanes v = near + (far - near) * t;
+    __builtin_memcpy(out, &v, sizeof v);
+}
+
+// noise3Row for up to kRowChunk samples.
+WEX_ROW_KERNEL
+void noiseRowChunk(const float* xs, int32_t n, const RowPlane& plane, float* out) {
+    // Fractions in whole vectors: the spare ones past n are zeros, evaluated
+    // and never used.
+    alignas(32) float fractions[kRowChunk + kLanes];
+    alignas(32) int32_t cells[kRowChunk];
+    alignas(32) float values[kRowChunk + kLanes];
+    for (int32_t i = 0; i < n; ++i)
+        splitByTruncation(xs[i], cells[i], fractions[i]);
+    std::fill(fractions + n, fractions + n + kLanes, 0.0f);
+    uint32_t h[8] = {};
+    CellGradients g = {};
+    bool haveCell = false;
+    int32_t cellX = 0;
+    for (int32_t first = 0; first < n;) {
+        const int32_t cx = cells[first];
+        int32_t end = first + 1;
+        while (end < n && cells[end] == cx)
+            ++end;
+        if (!haveCell || cx != cellX) {
+            // Neighbouring cells share the four corners between them.
+            if (haveCell && cx == cellX + 1) {
+                for (int k = 0; k < 8; k += 2) {
+                    h[k] = h[k + 1];
+                    h[k + 1] = plane.cornerHash(cx, k + 1);
+                }
+            } else if (haveCell && cx == cellX - 1) {
+                for (int k = 0; k < 8; k += 2) {
+                    h[k + 1] = h[k];
+                    h[k] = plane.cornerHash(cx, k);
+                }
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    h[k] = plane.cornerHash(cx, k);
+            }
+            cellGradients(h, plane, g);
+            cellX = cx;
+            haveCell = true;
+        }
+        // A last partial vector spills into the next run's slots, which that
+        // run then overwrites.
+        for (int32_t at = first; at < end; at += kLanes)
+            noiseInCellLanes(g, fractions + at, plane.w, plane.t, values + at);
+        first = end;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = std::clamp(values[i], -1.0f, 1.0f);
+}
+
 }  // namespace
 
 float noise3(const float v[3]) {
@@ -184,23 +322,15 @@ float noise3(const float v[3]) {
 }
 
 void noise3Row(const float* xs, int32_t n, float y, float z, float* out) {
+    if (n <= 0) return;
     int32_t cy = 0, cz = 0;
     float fy = 0.0f, fz = 0.0f;
     latticeSplit(y, cy, fy);
     latticeSplit(z, cz, fz);
-    const float w = detail::fade(fy), t = detail::fade(fz);
-    int32_t cx = 0;
-    float fx = 0.0f;
-    if (n > 0) latticeSplit(xs[0], cx, fx);
-    CellHashes cell(cx, cy, cz);
-    int32_t cellX = cx;
-    for (int32_t i = 0; i < n; ++i) {
-        latticeSplit(xs[i], cx, fx);
-        if (cx != cellX) {
-            cell = CellHashes(cx, cy, cz);
-            cellX = cx;
-        }
-        out[i] = noiseInCell(cell, fx, fy, fz, w, t);
+    const RowPlane plane(cy, cz, fy, fz);
+    for (int32_t first = 0; first < n; first += kRowChunk) {
+        const int32_t count = std::min(n - first, kRowChunk);
+        noiseRowChunk(xs + first, count, plane, out + first);
     }
 }
 

@@ -285,12 +285,15 @@ inline uint32_t callSeed(uint32_t seed, uint32_t call) {
 // Improved gradient noise: one of the twelve edge directions of the cube per
 // lattice corner (four of them twice, to make sixteen), chosen by the corner's
 // hash; looked up rather than branched on, as the choice is random.
-inline float cornerGradient(uint32_t h, float x, float y, float z) {
+inline const float* gradientDirection(uint32_t h) {
     static constexpr float kDirections[16][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
                                                  {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
                                                  {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
                                                  {1, 1, 0}, {0, -1, 1}, {-1, 1, 0}, {0, -1, -1}};
-    const float* g = kDirections[h & 15];
+    return kDirections[h & 15];
+}
+inline float cornerGradient(uint32_t h, float x, float y, float z) {
+    const float* g = gradientDirection(h);
     return g[0] * x + g[1] * y + g[2] * z;
 }
 
@@ -300,11 +303,16 @@ inline float fade(float t) {
 
 // The hash of a lattice corner: the coordinates spread by odd multipliers (each a
 // bijection of 32-bit numbers, so nothing repeats before 2^32 cells), combined,
-// then mixed.
+// then mixed. latticeYZ is what y and z give to the combination (xor, so the
+// order does not matter), for the corners of a row of fixed y and z to share.
+inline uint32_t latticeYZ(int32_t y, int32_t z) {
+    return (static_cast<uint32_t>(y) * 0xd8163841U) ^ (static_cast<uint32_t>(z) * 0xcb1ab31fU);
+}
+inline uint32_t latticeHash(int32_t x, uint32_t yz) {
+    return hash32((static_cast<uint32_t>(x) * 0x8da6b343U) ^ yz);
+}
 inline uint32_t latticeHash(int32_t x, int32_t y, int32_t z) {
-    return hash32((static_cast<uint32_t>(x) * 0x8da6b343U) ^
-                  (static_cast<uint32_t>(y) * 0xd8163841U) ^
-                  (static_cast<uint32_t>(z) * 0xcb1ab31fU));
+    return latticeHash(x, latticeYZ(y, z));
 }
 
 // Paper shading: a byte times 1 + amount / 255 * bump.

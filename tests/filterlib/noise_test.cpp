@@ -1,7 +1,11 @@
 // Gradient noise, the per-pixel random offsets, jitter and paper shading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -30,10 +34,35 @@ TEST(Noise3, NeighbouringSamplesDifferByLittle) {
     EXPECT_LT(largest, 0.01f);
 }
 
+// Bit for bit, so that even the sign of a zero must agree.
+uint32_t bitsOf(float v) {
+    return std::bit_cast<uint32_t>(v);
+}
+
+// noise3Row over xs on (y, z) against noise3 per sample, bit for bit, and
+// nothing written past the row.
+void expectRowIsNoise3(const std::vector<float>& xs, float y, float z, const char* what) {
+    std::vector<float> out(xs.size() + 9, 77.0f);
+    noise3Row(xs.data(), int32_t(xs.size()), y, z, out.data());
+    for (size_t i = 0; i < xs.size(); ++i)
+        ASSERT_EQ(bitsOf(out[i]), bitsOf(noiseAt(xs[i], y, z)))
+            << what << ": sample " << i << " of " << xs.size() << ", x " << xs[i] << " y " << y
+            << " z " << z;
+    for (size_t i = xs.size(); i < out.size(); ++i)
+        ASSERT_EQ(out[i], 77.0f) << what << ": written past the row at " << i;
+}
+
+// Coordinates latticeSplit holds or treats specially.
+const float kAwkward[] = {NAN, -NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e-45f, -1e-45f,
+                          1e-38f, 0.99999994f, -0.99999994f, 1.0f, -1.0f, 0.5f, -0.5f,
+                          8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, -16777217.0f,
+                          1073741824.0f, -1073741824.0f, 1073741952.0f, -1073741952.0f,
+                          2147483648.0f, -2147483648.0f, 2e30f, -2e30f, 3.4e38f, -3.4e38f};
+
 TEST(Noise3, RowGivesExactlyTheSamplesOfNoise3) {
     std::mt19937 rng(8);
     std::uniform_real_distribution<float> d(-3000.0f, 3000.0f);
-    std::vector<float> xs(300), out(300);
+    std::vector<float> xs(300);
     for (int r = 0; r < 400; ++r) {
         const float y = d(rng) / float(r % 7 + 1), z = d(rng) / 1000.0f;
         const float x0 = d(rng), step = r % 4 == 0 ? 0.003f : float(r % 4) * 0.37f;
@@ -45,11 +74,65 @@ TEST(Noise3, RowGivesExactlyTheSamplesOfNoise3) {
             xs[5] = -0.0f;
             xs[6] = 2e30f;
         }
-        noise3Row(xs.data(), int32_t(xs.size()), y, z, out.data());
-        for (size_t i = 0; i < xs.size(); ++i)
-            ASSERT_EQ(out[i], noiseAt(xs[i], y, z)) << r << " " << i << " x " << xs[i];
+        expectRowIsNoise3(xs, y, z, "mixed rows");
     }
     noise3Row(xs.data(), 0, 1.0f, 2.0f, nullptr);  // an empty row touches nothing
+}
+
+// Every length up to a few vectors, and rows longer than the row's working
+// chunks, with the cell changing anywhere within a vector of samples.
+TEST(Noise3, RowOfAnyLengthAndCellPattern) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (size_t n : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 31, 33, 63, 64, 65, 511, 512, 513, 1023,
+                     1025, 1700}) {
+        for (float step : {0.0f, 1e-3f, 0.07f, 0.125f, 0.3f, 0.9f, 1.0f, 1.3f, 7.5f, -0.07f,
+                           -0.45f, -1.7f}) {
+            const float x0 = (unit(rng) - 0.5f) * 40.0f;
+            std::vector<float> xs(n);
+            for (size_t i = 0; i < n; ++i)
+                xs[i] = x0 + float(i) * step;
+            const float y = (unit(rng) - 0.5f) * 20.0f, z = (unit(rng) - 0.5f) * 4.0f;
+            expectRowIsNoise3(xs, y, z, "steady steps");
+        }
+        // Back and forth between a few neighbouring cells, and jumps between far ones.
+        std::vector<float> xs(n);
+        for (size_t i = 0; i < n; ++i)
+            xs[i] = -3.0f + unit(rng) * 6.0f;
+        expectRowIsNoise3(xs, 0.25f, -1.5f, "neighbouring cells at random");
+        for (size_t i = 0; i < n; ++i)
+            xs[i] = (unit(rng) - 0.5f) * 2e6f;
+        expectRowIsNoise3(xs, -7.75f, 3.0f, "far cells at random");
+    }
+}
+
+// Whole-number and awkward coordinates: exact lattice points (zero
+// fractions), negative zero, NaN, infinities and huge values held at +-2^30, in
+// any lane of a vector and in y and z as well.
+TEST(Noise3, RowHoldsCoordinatesAsNoise3Does) {
+    std::mt19937 rng(34);
+    std::vector<float> xs;
+    for (int i = -40; i <= 40; ++i)
+        xs.push_back(float(i) * 0.5f);
+    for (float v : kAwkward)
+        for (int copies = 0; copies < 3; ++copies)
+            xs.push_back(v);
+    for (float y : {0.0f, -0.0f, 1.5f, -2.0f, NAN, INFINITY, -3e9f})
+        for (float z : {0.0f, -0.0f, -0.25f, 7.0f, -INFINITY, 2e30f}) {
+            expectRowIsNoise3(xs, y, z, "awkward, in order");
+            std::shuffle(xs.begin(), xs.end(), rng);
+            expectRowIsNoise3(xs, y, z, "awkward, shuffled");
+        }
+    // Awkward values dropped into steady rows, so that they land in every lane.
+    std::vector<float> row(101);
+    for (size_t at = 0; at < 16; ++at)
+        for (float v : kAwkward) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = -12.0f + float(i) * 0.23f;
+            for (size_t i = at; i < row.size(); i += 17)
+                row[i] = v;
+            expectRowIsNoise3(row, 3.5f, -0.5f, "awkward within a row");
+        }
 }
 
 // Across lattice cells as well: a fine walk over whole-number boundaries.
