@@ -140,12 +140,35 @@ FrameStore& renderStore() {
     return s;
 }
 
+// A host that takes the hand-off's frames as the calls pass them (by
+// reference) without storing them: what is left of a run against it is the
+// run's own work, without the host's.
+class FrameTakingHost : public host::HostModel {
+  public:
+    void Wex_CreateNewAnBr(int32_t lastFrame) override { lastFrame_ = lastFrame; }
+    void Wex_SeAnimtBrush_R(const FrameStack& f) override { take(f); }
+    void Wex_SeAnimtBrush_G(const FrameStack& f) override { take(f); }
+    void Wex_SeAnimtBrush_B(const FrameStack& f) override { take(f); }
+    void Wex_SeAnimtBrush_A(const FrameStack& f) override { take(f); }
+    int32_t taken() const { return taken_; }
+
+  private:
+    void take(const FrameStack& f) {
+        if (f.fBound() != lastFrame_) throw std::logic_error("frames of another count");
+        ++taken_;
+    }
+    int32_t lastFrame_ = -1;
+    int32_t taken_ = 0;
+};
+
 // The whole run as the progress window drives it, minus what only a window
 // does: the preview painted into memory, the bar drawn into memory, events
-// never pending, the hand-off to an in-process host.
+// never pending, the hand-off to an in-process host: the host model, which
+// stores the frames as the stand-in host does, or one that only takes them.
+template <typename Host>
 void BM_RenderRun(benchmark::State& state) {
     FrameStore& s = renderStore();
-    host::HostModel model;
+    Host model;
     model.setBrush(PlaneSet(s.BrushWidth, s.BrushHeight));
     EffectState effects;
     Canvas preview(151, 111);
@@ -171,8 +194,9 @@ void BM_RenderRun(benchmark::State& state) {
     hooks.previewInterval = timeline::kPreviewInterval;
     hooks.repaintStrips = [] {};
     for (auto _ : state) {
-        timeline::DoRender(model, s, effects, keys.FrameSlotValues, {kEntry, sliders, false},
-                           hooks);
+        if (timeline::DoRender(model, s, effects, keys.FrameSlotValues, {kEntry, sliders, false},
+                               hooks) != timeline::RenderEnd::HandedOver)
+            state.SkipWithError("the run handed nothing over");
         benchmark::DoNotOptimize(preview.pixels.data());
     }
 }
@@ -190,7 +214,10 @@ void BM_RenderFramesAlone(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RenderRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRun<host::HostModel>)->Name("BM_RenderRun")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRun<FrameTakingHost>)
+    ->Name("BM_RenderRunOwnWork")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFramesAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPlain)->Unit(benchmark::kMillisecond);
@@ -208,11 +235,13 @@ void printRatios(const wex::bench::TimingReporter& t) {
                     plain / fast);
     }
 
-    const double run = t.time("BM_RenderRun");
     const double alone = t.time("BM_RenderFramesAlone");
-    if (run > 0 && alone > 0)
-        std::printf("RenderRun: %.3f ms, frames alone %.3f ms, the run's own share %.1f %%\n", run,
-                    alone, 100.0 * (run - alone) / run);
+    for (const std::string name : {"RenderRun", "RenderRunOwnWork"}) {
+        const double run = t.time("BM_" + name);
+        if (run > 0 && alone > 0)
+            std::printf("%s: %.3f ms, frames alone %.3f ms, the rest %.1f %% of the run\n",
+                        name.c_str(), run, alone, 100.0 * (run - alone) / run);
+    }
 }
 
 }  // namespace
