@@ -84,6 +84,31 @@ void blendDown(const double* __restrict above, const double* __restrict below, d
         out[k] = static_cast<int32_t>((t * below[k] + u * above[k] + kShift) - kShift);
 }
 
+// The average of each 2 x 2 block of samples of two supersample rows,
+// rounded down.
+WEX_ROW_KERNEL
+void averageBlocks(const int32_t* __restrict above, const int32_t* __restrict below,
+                   int32_t* __restrict out, int32_t w) {
+    for (int32_t j = 0; j < w; ++j)
+        out[j] = (above[2 * j] + above[2 * j + 1] + below[2 * j] + below[2 * j + 1]) / 4;
+}
+
+// A row of canvas pixels: each channel's average over the checkerboard grey
+// by the alpha A, (average x A + (255 - A) x grey) / 255, rounded down.
+WEX_ROW_KERNEL
+void composeRow(const std::array<std::vector<int32_t>, 3>& averages, const int32_t* __restrict A,
+                const int32_t* __restrict grey, uint32_t* __restrict out, int32_t w) {
+    const int32_t* __restrict r = averages[0].data();
+    const int32_t* __restrict g = averages[1].data();
+    const int32_t* __restrict b = averages[2].data();
+    for (int32_t j = 0; j < w; ++j) {
+        const int32_t under = (255 - A[j]) * grey[j];
+        out[j] = 0xFF000000u | static_cast<uint32_t>((r[j] * A[j] + under) / 255) << 16 |
+                 static_cast<uint32_t>((g[j] * A[j] + under) / 255) << 8 |
+                 static_cast<uint32_t>((b[j] * A[j] + under) / 255);
+    }
+}
+
 // The blends across of the last few frame rows, for R, G and B. A supersample
 // row needs two frame rows and an output row two supersample rows, so four
 // slots hold all an output row needs, and rows shared by neighbouring
@@ -177,9 +202,20 @@ void ShowThumb(const PixelView& canvas, const PlaneSet& result, const Plane& sou
     for (int32_t j = 0; j < w; ++j)
         alphaColumn[static_cast<size_t>(j)] = pointSample(j, static_cast<double>(W) / w, W);
 
+    // The checkerboard's greys along a row whose first square is light, and
+    // along one whose first square is dark.
+    std::array<std::vector<int32_t>, 2> checker;
+    for (int k = 0; k < 2; ++k)
+        for (int32_t j = 0; j < w; ++j)
+            checker[k].push_back(((k == 0) == (j % 32 < 16)) ? 192 : 128);
+
     AcrossRows across({&result.r, &result.g, &result.b}, columns);
     const size_t n = static_cast<size_t>(2 * w);
     std::vector<int32_t> samples(6 * n);  // upper then lower table row, R, G and B each
+    std::array<std::vector<int32_t>, 3> averages;
+    for (std::vector<int32_t>& a : averages)
+        a.resize(static_cast<size_t>(w));
+    std::vector<int32_t> alphas(static_cast<size_t>(w));
     for (int32_t i = 0; i < h; ++i) {
         const Tap upper = tapAt(2 * i, sy, H);
         const Tap lower = tapAt(2 * i + 1, sy, H);
@@ -191,21 +227,13 @@ void ShowThumb(const PixelView& canvas, const PlaneSet& result, const Plane& sou
                       &samples[static_cast<size_t>(3 + c) * n], 2 * w);
         }
 
+        for (int c = 0; c < 3; ++c)
+            averageBlocks(&samples[static_cast<size_t>(c) * n],
+                          &samples[static_cast<size_t>(3 + c) * n], &averages[c][0], w);
         const uint8_t* alphaRow = sourceAlpha.row(pointSample(i, static_cast<double>(H) / h, H));
-        const bool lightFirst = i % 32 < 16;
-        uint32_t* out = canvas.row(i);
-        for (int32_t j = 0; j < w; ++j) {
-            const int32_t A = alphaRow[alphaColumn[static_cast<size_t>(j)]];
-            const int32_t g = (lightFirst == (j % 32 < 16)) ? 192 : 128;
-            int32_t out3[3];
-            for (int c = 0; c < 3; ++c) {
-                const int32_t* up = &samples[static_cast<size_t>(c) * n + 2 * j];
-                const int32_t* down = &samples[static_cast<size_t>(3 + c) * n + 2 * j];
-                const int32_t sum = up[0] + up[1] + down[0] + down[1];
-                out3[c] = (sum / 4 * A + (255 - A) * g) / 255;
-            }
-            out[j] = opaqueRgb(out3[0], out3[1], out3[2]);
-        }
+        for (int32_t j = 0; j < w; ++j)
+            alphas[static_cast<size_t>(j)] = alphaRow[alphaColumn[static_cast<size_t>(j)]];
+        composeRow(averages, alphas.data(), checker[i % 32 < 16 ? 0 : 1].data(), canvas.row(i), w);
     }
 }
 
