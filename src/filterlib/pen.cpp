@@ -3,10 +3,13 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "filterlib/filterlib.h"
 #include "filterlib/pixel_math.h"
+#include "filterlib/rows.h"
 
 namespace wex::filterlib {
 
@@ -35,65 +38,34 @@ bool sharedEdges(double c, int32_t first, int32_t last, std::vector<double>& edg
     return true;
 }
 
-// The disc's coverage of a block of pixels, with the work that depends on one
-// column edge or one row edge alone done once per edge rather than per corner.
-class DiscBlock {
-  public:
-    DiscBlock(double x, double y, double r, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
-        : x_(x), y_(y), r_(r), x0_(x0), y0_(y0) {
-        std::vector<double> columns, rows;
-        shared_ = sharedEdges(x, x0, x1, columns) && sharedEdges(y, y0, y1, rows);
-        if (!shared_) return;
-        for (double e : columns)
-            across_.push_back(detail::discAcross(e, r));
-        for (double e : rows)
-            up_.push_back(detail::discUp(e, r));
-    }
+// v held to lo..hi (NaN to lo, and 0 <= lo) and rounded up, or down: where an
+// estimate puts a run's end, without a library call; runAround then settles the
+// end with the test itself.
+int32_t indexAtOrAbove(double v, int32_t lo, int32_t hi) {
+    v = v > lo ? (v < hi ? v : hi) : lo;
+    const int32_t i = static_cast<int32_t>(v);  // v >= 0: truncation rounds down
+    return i < v ? i + 1 : i;
+}
 
-    double coverage(int32_t i, int32_t j) const {
-        const double dx = i - x_, dy = j - y_;
-        if (!shared_) return detail::discCoverage(dx, dy, r_);
-        const size_t k = static_cast<size_t>(i - x0_), l = static_cast<size_t>(j - y0_);
-        return detail::discCoverage(dx, dy, r_, [&] {
-            return detail::discPartialCoverage(across_[k], across_[k + 1], up_[l], up_[l + 1], r_);
-        });
-    }
+int32_t indexAtOrBelow(double v, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(v > lo ? (v < hi ? v : hi) : lo);
+}
 
-    // Whether the coverage is above 0 and whether it is 1: the tests it makes.
-    bool touches(int32_t i, int32_t j) const { return !detail::discMisses(i - x_, j - y_, r_); }
-    bool coversWhole(int32_t i, int32_t j) const {
-        return touches(i, j) && detail::discCovers(i - x_, j - y_, r_);
-    }
-
-    double x() const { return x_; }
-    double r() const { return r_; }
-    double dy(int32_t j) const { return j - y_; }
-
-  private:
-    double x_, y_, r_;
-    int32_t x0_, y0_;
-    bool shared_ = false;
-    std::vector<detail::DiscAcross> across_;
-    std::vector<detail::DiscUp> up_;
-};
-
-// The run lo..hi of first..last where holds(i), a test that once false stays
-// false further from x (as the disc's tests do), given an estimate of the run's
-// half width about x; lo is last + 1 and hi last when there is none. The ends
-// are settled with the test itself, so the run is exact whatever the estimate.
+// The run lo..hi of first..last (first >= 0) where holds(i), a test that once
+// false stays false further from the disc's centre (as the disc's tests do):
+// centre is the pixel nearest it, and from and to estimate the run's ends. lo is
+// last + 1 and hi last when there is no run. The ends are settled with the test
+// itself, so the run is exact whatever the estimates.
 template <typename Holds>
-void runAround(double x, double half, int32_t first, int32_t last, Holds&& holds, int32_t& lo,
-               int32_t& hi) {
+void runAround(int32_t centre, double from, double to, int32_t first, int32_t last, Holds&& holds,
+               int32_t& lo, int32_t& hi) {
     lo = last + 1;
     hi = last;
     if (first > last) return;
-    const int32_t centre = static_cast<int32_t>(
-        std::clamp(std::nearbyint(x), static_cast<double>(first), static_cast<double>(last)));
+    centre = std::clamp(centre, first, last);
     if (!holds(centre)) return;
-    int32_t a, b;
-    indexRange(x - half, x + half, last + 1, a, b);
-    lo = std::clamp(a, first, centre);
-    hi = std::clamp(b, centre, last);
+    lo = indexAtOrAbove(from, first, centre);
+    hi = indexAtOrBelow(to, centre, last);
     while (lo > first && holds(lo - 1))
         --lo;
     while (!holds(lo))
@@ -109,23 +81,114 @@ double halfChord(double r, double h) {
     return std::sqrt(std::max(0.0, r * r - h * h));
 }
 
-// Where one disc falls on a plane: per row from y0 on, the run it covers whole
-// and the rim pixels it covers in part, with their coverage.
+// For count pixels from first on along one axis, the squared distances along it
+// from the disc's centre c to each pixel's nearest and farthest points.
+void axisReach(double c, int32_t first, size_t count, std::vector<double>& nearest,
+               std::vector<double>& farthest) {
+    nearest.resize(count);
+    farthest.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const double d = (first + static_cast<int32_t>(k)) - c;
+        nearest[k] = detail::discNearSquared(d);
+        farthest[k] = detail::discFarSquared(d);
+    }
+}
+
+// The disc over its box of pixels x0..x1, y0..y1, with the parts of its tests
+// and areas that depend on one column, one row or one edge alone worked out
+// once rather than per pixel or per corner. The tests and areas below combine
+// these parts exactly as discCoverage does, so they give its bits. Kept per
+// thread: once its buffers have grown, a disc allocates nothing.
+struct DiscBox {
+    double x = 0.0, y = 0.0, r = 0.0;
+    int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    int32_t centre = 0;  // the column nearest the centre
+    // Per column and per row: the squared distances along the axis to its
+    // pixels' nearest and farthest points.
+    std::vector<double> nearX, farX, nearY, farY;
+    // Per row: half the widths of the runs it touches and covers whole, from
+    // the chords at its nearest and farthest points. Only estimates, worked out
+    // for all rows at once so that the square roots overlap.
+    std::vector<double> touchHalf, wholeHalf;
+    // Per column edge and per row edge, when neighbouring pixels agree on the
+    // edges they share (see sharedEdges).
+    bool shared = false;
+    std::vector<detail::DiscAcross> across;
+    std::vector<detail::DiscUp> up;
+    std::vector<double> columnEdges, rowEdges;
+
+    void set(double cx, double cy, double radius, int32_t left, int32_t right, int32_t top,
+             int32_t bottom) {
+        x = cx;
+        y = cy;
+        r = radius;
+        x0 = left;
+        x1 = right;
+        y0 = top;
+        y1 = bottom;
+        centre = static_cast<int32_t>(
+            std::clamp(std::nearbyint(x), static_cast<double>(x0), static_cast<double>(x1)));
+        axisReach(x, x0, static_cast<size_t>(x1 - x0) + 1, nearX, farX);
+        const size_t rows = static_cast<size_t>(y1 - y0) + 1;
+        axisReach(y, y0, rows, nearY, farY);
+        touchHalf.resize(rows);
+        wholeHalf.resize(rows);
+        for (size_t l = 0; l < rows; ++l) {
+            const double dy = (y0 + static_cast<int32_t>(l)) - y;
+            touchHalf[l] = halfChord(r, std::max(0.0, std::fabs(dy) - 0.5)) + 0.5;
+            wholeHalf[l] = halfChord(r, std::fabs(dy) + 0.5) - 0.5;
+        }
+        shared = sharedEdges(x, x0, x1, columnEdges) && sharedEdges(y, y0, y1, rowEdges);
+        if (!shared) return;
+        across.resize(columnEdges.size());
+        for (size_t k = 0; k < columnEdges.size(); ++k)
+            across[k] = detail::discAcross(columnEdges[k], r);
+        up.resize(rowEdges.size());
+        for (size_t l = 0; l < rowEdges.size(); ++l)
+            up[l] = detail::discUp(rowEdges[l], r);
+    }
+
+    // !discMisses and discCovers for the pixel in column i of the plane and row l
+    // of the box.
+    bool touches(int32_t i, size_t l) const { return !(nearX[i - x0] + nearY[l] >= r * r); }
+    bool covers(int32_t i, size_t l) const { return farX[i - x0] + farY[l] <= r * r; }
+};
+
+// Pixels from..to-1 of a row, counted from the box's first column.
+struct Span {
+    int32_t from, to;
+    bool empty() const { return from >= to; }
+    int32_t size() const { return to - from; }
+};
+
+// Where one disc falls on a plane: the runs of pixels it covers whole and the
+// rim pixels it covers in part, with their coverage, as offsets into the plane.
 struct DiscShape {
-    struct Row {
-        int32_t lo, hi;
-        uint32_t rimBegin, rimEnd;  // into rim
+    struct Run {
+        ptrdiff_t at;
+        int32_t length;
     };
-    struct RimPixel {
-        int32_t i;
-        double cover;
-    };
-    int32_t y0 = 0;
-    std::vector<Row> rows;
-    std::vector<RimPixel> rim;
+    std::vector<Run> whole;
+    std::vector<ptrdiff_t> rimAt;
+    std::vector<double> rimCover;
 
     // What the shape is of: the disc's centre, radius and plane, as bits.
     std::array<uint32_t, 5> key{};
+};
+
+// Appends rim pixels to buffers with room for all of them, keeping those the
+// disc covers at all, as the plain loop paints only those. Each is written and
+// then counted or not, which spares a branch on it.
+struct RimWriter {
+    ptrdiff_t* at;
+    double* cover;
+    size_t n = 0;
+
+    void add(ptrdiff_t pixel, double c) {
+        at[n] = pixel;
+        cover[n] = c;
+        n += c > 0.0 ? 1 : 0;
+    }
 };
 
 std::array<uint32_t, 5> shapeKey(float x, float y, float radius, int32_t PW, int32_t PH) {
@@ -133,83 +196,218 @@ std::array<uint32_t, 5> shapeKey(float x, float y, float radius, int32_t PW, int
             static_cast<uint32_t>(PW), static_cast<uint32_t>(PH)};
 }
 
-void addRim(DiscShape& shape, const DiscBlock& disc, int32_t j, int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i) {
-        const double cover = disc.coverage(i, j);
-        if (cover > 0.0) shape.rim.push_back({i, cover});
+// Row l's runs: the pixels the disc touches and, within them, those it covers
+// whole; the rim is what lies between, left and right. The tests fail more the
+// further a pixel lies from the centre, so each run is exactly the pixels
+// passing its test: discCoverage takes the partial area of every rim pixel.
+void rowRuns(const DiscBox& d, size_t l, Span& left, Span& whole, Span& right) {
+    int32_t touchLo, touchHi, lo, hi;
+    runAround(
+        d.centre, d.x - d.touchHalf[l], d.x + d.touchHalf[l], d.x0, d.x1,
+        [&](int32_t i) { return d.touches(i, l); }, touchLo, touchHi);
+    runAround(
+        d.centre, d.x - d.wholeHalf[l], d.x + d.wholeHalf[l], touchLo, touchHi,
+        [&](int32_t i) { return d.covers(i, l); }, lo, hi);
+    left = {touchLo - d.x0, lo - d.x0};
+    whole = {lo - d.x0, hi + 1 - d.x0};
+    right = {hi + 1 - d.x0, touchHi + 1 - d.x0};
+}
+
+// The quadrant areas on one row edge at the column edges of the spans above
+// and below it (q[k] at the left edge of column k); empty spans add none.
+void edgeQuadrants(const DiscBox& d, const detail::DiscUp& edge, Span above, Span below,
+                   double* __restrict q) {
+    if (above.empty() && below.empty()) return;
+    const int32_t from = above.empty()   ? below.from
+                         : below.empty() ? above.from
+                                         : std::min(above.from, below.from);
+    const int32_t to = above.empty()   ? below.to
+                       : below.empty() ? above.to
+                                       : std::max(above.to, below.to);
+    for (int32_t k = from; k <= to; ++k)
+        q[k] = detail::discQuadrantArea(d.across[k], edge, d.r);
+}
+
+// The rim pixels of span s of the row at offset row, from the quadrant areas on
+// the row's top and bottom edges.
+void addRim(RimWriter& rim, ptrdiff_t row, Span s, const double* top, const double* bottom) {
+    for (int32_t k = s.from; k < s.to; ++k)
+        rim.add(row + k, detail::discPixelArea(top[k], top[k + 1], bottom[k], bottom[k + 1]));
+}
+
+// A rim pixel's area is a signed sum of the quadrant areas at its corners, and
+// neighbouring pixels share corners: the areas are worked out once per row edge,
+// at the columns of the rim on either side of it. starts[l] is the offset of
+// the box's first column in row l; lefts[l] and rights[l] are the row's rim.
+void addSharedRim(RimWriter& rim, const DiscBox& d, const ptrdiff_t* starts, const Span* lefts,
+                  const Span* rights, size_t count) {
+    thread_local std::vector<double> quadrants;
+    const size_t edges = static_cast<size_t>(d.x1 - d.x0) + 2;
+    quadrants.resize(2 * edges);
+    double* top = quadrants.data();
+    double* bottom = top + edges;
+    edgeQuadrants(d, d.up[0], {}, lefts[0], top);
+    edgeQuadrants(d, d.up[0], {}, rights[0], top);
+    for (size_t l = 0; l < count; ++l) {
+        const bool last = l + 1 == count;
+        edgeQuadrants(d, d.up[l + 1], lefts[l], last ? Span{} : lefts[l + 1], bottom);
+        edgeQuadrants(d, d.up[l + 1], rights[l], last ? Span{} : rights[l + 1], bottom);
+        addRim(rim, starts[l], lefts[l], top, bottom);
+        addRim(rim, starts[l], rights[l], top, bottom);
+        std::swap(top, bottom);
     }
 }
 
-void makeShape(DiscShape& shape, const DiscBlock& disc, int32_t x0, int32_t x1, int32_t y0,
-               int32_t y1) {
-    shape.y0 = y0;
-    shape.rows.clear();
-    shape.rim.clear();
-    for (int32_t j = y0; j <= y1; ++j) {
-        const double dy = disc.dy(j), r = disc.r();
-        int32_t touchLo, touchHi;
-        runAround(
-            disc.x(), halfChord(r, std::max(0.0, std::fabs(dy) - 0.5)) + 0.5, x0, x1,
-            [&](int32_t i) { return disc.touches(i, j); }, touchLo, touchHi);
-        DiscShape::Row row{};
-        runAround(
-            disc.x(), halfChord(r, std::fabs(dy) + 0.5) - 0.5, touchLo, touchHi,
-            [&](int32_t i) { return disc.coversWhole(i, j); }, row.lo, row.hi);
-        row.rimBegin = static_cast<uint32_t>(shape.rim.size());
-        addRim(shape, disc, j, touchLo, row.lo);
-        addRim(shape, disc, j, row.hi + 1, touchHi + 1);
-        row.rimEnd = static_cast<uint32_t>(shape.rim.size());
-        shape.rows.push_back(row);
+// The rim where neighbouring pixels disagree on a shared edge: pixel by pixel.
+void addRimAlone(RimWriter& rim, const DiscBox& d, const ptrdiff_t* starts, const Span* lefts,
+                 const Span* rights, size_t count) {
+    for (size_t l = 0; l < count; ++l) {
+        const double dy = (d.y0 + static_cast<int32_t>(l)) - d.y;
+        for (const Span& s : {lefts[l], rights[l]})
+            for (int32_t k = s.from; k < s.to; ++k)
+                rim.add(starts[l] + k, detail::discCoverage((d.x0 + k) - d.x, dy, d.r));
     }
+}
+
+// The shape of disc d on a plane PW pixels wide: each row's runs first, which
+// bound the rim, then the rim's coverage.
+void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
+    thread_local std::vector<ptrdiff_t> starts;
+    thread_local std::vector<Span> lefts, rights;
+    const size_t count = static_cast<size_t>(d.y1 - d.y0) + 1;
+    starts.resize(count);
+    lefts.resize(count);
+    rights.resize(count);
+    shape.whole.clear();
+    size_t rimSpans = 0;
+    for (size_t l = 0; l < count; ++l) {
+        starts[l] = ptrdiff_t{PW} * (d.y0 + static_cast<int64_t>(l)) + d.x0;
+        Span whole;
+        rowRuns(d, l, lefts[l], whole, rights[l]);
+        if (!whole.empty()) shape.whole.push_back({starts[l] + whole.from, whole.size()});
+        rimSpans += static_cast<size_t>(lefts[l].size() + rights[l].size());
+    }
+    shape.rimAt.resize(rimSpans);
+    shape.rimCover.resize(rimSpans);
+    RimWriter rim{shape.rimAt.data(), shape.rimCover.data()};
+    if (d.shared)
+        addSharedRim(rim, d, starts.data(), lefts.data(), rights.data(), count);
+    else
+        addRimAlone(rim, d, starts.data(), lefts.data(), rights.data(), count);
+    shape.rimAt.resize(rim.n);
+    shape.rimCover.resize(rim.n);
 }
 
 // The effects paint each disc into R, G and B in turn, so the last disc's shape
-// is kept (per thread) for the calls that follow with the same disc.
+// is kept (per thread) for the calls that follow with the same disc. (The key
+// starts out as no disc's: a disc's radius is above 0.)
 const DiscShape& shapeOf(float x, float y, float radius, int32_t PW, int32_t PH, int32_t x0,
                          int32_t x1, int32_t y0, int32_t y1) {
     thread_local DiscShape last;
+    thread_local DiscBox box;
     const std::array<uint32_t, 5> key = shapeKey(x, y, radius, PW, PH);
-    if (last.rows.empty() || last.key != key) {
-        makeShape(last, DiscBlock(x, y, radius, x0, x1, y0, y1), x0, x1, y0, y1);
+    if (last.key != key) {
+        box.set(x, y, radius, x0, x1, y0, y1);
+        makeShape(last, box, PW);
         last.key = key;
     }
     return last;
 }
 
-// A pixel the disc covers whole takes penBlend at the full strength, which is a
-// function of its byte alone: a table, kept (per thread) while the value and
-// strength stay the same, as they do for every flake of an effect.
-const uint8_t* wholeBlendTable(double value, double strength) {
-    struct Table {
-        double value = 0.0, strength = -1.0;
-        std::array<uint8_t, 256> bytes{};
-    };
-    thread_local Table table;
-    if (table.value != value || table.strength != strength) {
-        for (int32_t p = 0; p < 256; ++p)
-            table.bytes[p] = detail::penBlend(static_cast<uint8_t>(p), value, strength);
-        table.value = value;
-        table.strength = strength;
-    }
-    return table.bytes.data();
+// p on the line (p * slope + offset) / 2^16, rounded down. For the slopes and
+// offsets WholeBlend tries, p * slope + offset stays below 2^25.
+uint8_t lineByte(uint32_t p, uint32_t slope, uint32_t offset) {
+    return static_cast<uint8_t>((p * slope + offset) >> 16);
 }
 
-void applyTable(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
+void lineRun(uint8_t* __restrict p, uint32_t slope, uint32_t offset, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        p[i] = lineByte(p[i], slope, offset);
+}
+
+// All the runs in one call: the copy for the processor is chosen once per disc
+// rather than once per row.
+WEX_ROW_KERNEL
+void applyLine(uint8_t* P, const std::vector<DiscShape::Run>& runs, uint32_t slope,
+               uint32_t offset) {
+    for (const DiscShape::Run& run : runs)
+        lineRun(P + run.at, slope, offset, run.length);
+}
+
+void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         p[i] = table[p[i]];
 }
 
-void paint(uint8_t* P, int32_t PW, const DiscShape& shape, double value, double strength) {
-    const uint8_t* whole = wholeBlendTable(value, strength);
-    for (size_t k = 0; k < shape.rows.size(); ++k) {
-        const DiscShape::Row& row = shape.rows[k];
-        uint8_t* p = P + ptrdiff_t{PW} * (shape.y0 + static_cast<int64_t>(k));
-        if (row.lo <= row.hi) applyTable(p + row.lo, whole, row.hi - row.lo + 1);
-        for (uint32_t n = row.rimBegin; n < row.rimEnd; ++n) {
-            const DiscShape::RimPixel& rim = shape.rim[n];
-            p[rim.i] = detail::penBlend(p[rim.i], value, rim.cover * strength);
-        }
+// A pixel the disc covers whole takes penBlend at the full strength: a function
+// of its byte alone, tabulated and kept (per thread) while the value and
+// strength stay the same, as they do for every flake of an effect. The table's
+// bytes all but always lie on a line in 16-bit fixed point, and a loop
+// vectorises the line where it cannot vectorise the look-up; the line stands in
+// for the table only once it has been checked to give all 256 of its bytes.
+// (Blends whose halves round to even, as at strength 0.5, step unevenly and
+// keep the table.)
+class WholeBlend {
+  public:
+    void set(double value, double strength) {
+        if (value == value_ && strength == strength_) return;
+        for (int32_t p = 0; p < 256; ++p)
+            bytes_[p] = detail::penBlend(static_cast<uint8_t>(p), value, strength);
+        onLine_ = fitLine();
+        value_ = value;
+        strength_ = strength;
     }
+
+    void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
+        if (onLine_) {
+            applyLine(P, runs, slope_, offset_);
+            return;
+        }
+        for (const DiscShape::Run& run : runs)
+            tableRun(P + run.at, bytes_.data(), run.length);
+    }
+
+  private:
+    // A line giving the table's first and last bytes has a slope within
+    // 2^16 / 255 of 2^16 (last - first) / 255: a few candidates, each tried with
+    // the least offset that reaches every byte.
+    bool fitLine() {
+        const int64_t rise = int64_t{bytes_[255]} - bytes_[0];
+        const int64_t lowest = std::max<int64_t>(0, (rise - 1) * 65536 / 255);
+        const int64_t highest = (rise + 1) * 65536 / 255 + 1;
+        for (int64_t slope = lowest; slope <= highest; ++slope) {
+            int64_t offset = 0;
+            for (int32_t p = 0; p < 256; ++p)
+                offset = std::max(offset, int64_t{bytes_[p]} * 65536 - p * slope);
+            slope_ = static_cast<uint32_t>(slope);
+            offset_ = static_cast<uint32_t>(offset);
+            if (givesTable()) return true;
+        }
+        return false;
+    }
+
+    bool givesTable() const {
+        for (uint32_t p = 0; p < 256; ++p)
+            if (lineByte(p, slope_, offset_) != bytes_[p]) return false;
+        return true;
+    }
+
+    double value_ = 0.0, strength_ = -1.0;
+    std::array<uint8_t, 256> bytes_{};
+    bool onLine_ = false;
+    uint32_t slope_ = 0, offset_ = 0;
+};
+
+void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
+    thread_local WholeBlend whole;
+    whole.set(value, strength);
+    whole.apply(P, shape.whole);
+    // A rim pixel takes the blend at its share of the strength.
+    const ptrdiff_t* at = shape.rimAt.data();
+    const double* cover = shape.rimCover.data();
+    const size_t rims = shape.rimAt.size();
+    for (size_t n = 0; n < rims; ++n)
+        P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
 }  // namespace
@@ -226,7 +424,7 @@ void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opaci
     indexRange(x - r - 0.5, x + r + 0.5, PW, x0, x1);
     indexRange(y - r - 0.5, y + r + 0.5, PH, y0, y1);
     if (x0 > x1 || y0 > y1) return;
-    paint(P, PW, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
+    paint(P, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
 }
 
 }  // namespace wex::filterlib

@@ -535,57 +535,78 @@ inline double discArc(double t, double r) {
            (t * std::sqrt(std::max(0.0, r * r - t * t)) + r * r * std::asin(std::min(1.0, t / r)));
 }
 
-// The a side: its sign, |a| limited to r, and the arc up to it.
+// The a side: its sign, |a| limited to r, its square, and the arc up to it.
 struct DiscAcross {
-    double sign, held, arc;
+    double sign, held, heldSquared, arc;
 };
 
 inline DiscAcross discAcross(double a, double r) {
     const double held = std::min(std::fabs(a), r);
-    return {a < 0 ? -1.0 : 1.0, held, discArc(held, r)};
+    return {a < 0 ? -1.0 : 1.0, held, held * held, discArc(held, r)};
 }
 
-// The b side: its sign, |b| limited to r, and where the circle crosses the line
-// at height b (xc): up to xc the disc covers the full height b, then the arc.
+// The b side: its sign, |b| limited to r, its square, and where the circle
+// crosses the line at height b (xc): up to xc the disc covers the full height b,
+// then the arc.
 struct DiscUp {
-    double sign, held, fullPart, arcAtCrossing;  // b * xc, arc(xc)
+    double sign, held, heldSquared, fullPart, arcAtCrossing;  // b * xc, arc(xc)
 };
 
 inline DiscUp discUp(double b, double r) {
     const double held = std::min(std::fabs(b), r);
-    const double xc = std::sqrt(std::max(0.0, r * r - held * held));
-    return {b < 0 ? -1.0 : 1.0, held, held * xc, discArc(xc, r)};
+    const double heldSquared = held * held;
+    const double xc = std::sqrt(std::max(0.0, r * r - heldSquared));
+    return {b < 0 ? -1.0 : 1.0, held, heldSquared, held * xc, discArc(xc, r)};
 }
 
+// Both cases are worked out and one is taken: which of them holds follows the
+// rim round a pixel's corners, which a branch predicts poorly. The signs are
+// +-1, so applying them last changes no bit.
 inline double discQuadrantArea(const DiscAcross& a, const DiscUp& b, double r) {
-    const double sign = a.sign * b.sign;
-    if (a.held * a.held + b.held * b.held <= r * r) return sign * a.held * b.held;
-    return sign * (b.fullPart + a.arc - b.arcAtCrossing);
+    const double inside = a.held * b.held;
+    const double outside = b.fullPart + a.arc - b.arcAtCrossing;
+    return a.sign * b.sign * (a.heldSquared + b.heldSquared <= r * r ? inside : outside);
+}
+
+// The squared distance along one axis from the disc's centre to the nearest
+// and to the farthest point of the unit pixel centred d from it. Both depend
+// on |d| alone and grow with it.
+inline double discNearSquared(double d) {
+    const double nearest = std::max(0.0, std::max(d - 0.5, -(d + 0.5)));
+    return nearest * nearest;
+}
+
+inline double discFarSquared(double d) {
+    const double farthest = std::max(std::fabs(d - 0.5), std::fabs(d + 0.5));
+    return farthest * farthest;
 }
 
 // Whether the disc misses the unit pixel centred (dx, dy) from its centre (its
 // nearest point is at least r away), and whether it covers it whole (its
-// farthest point is within r). Both grow with |dx| for a fixed dy, so the pixels
-// of a row that the disc covers whole are one run.
+// farthest point is within r). The distances grow with |dx| for a fixed dy, so
+// the pixels of a row that the disc touches are one run about its centre, and
+// those it covers whole another.
 inline bool discMisses(double dx, double dy, double r) {
-    const double nearX = std::max(0.0, std::max(dx - 0.5, -(dx + 0.5)));
-    const double nearY = std::max(0.0, std::max(dy - 0.5, -(dy + 0.5)));
-    return nearX * nearX + nearY * nearY >= r * r;
+    return discNearSquared(dx) + discNearSquared(dy) >= r * r;
 }
 
 inline bool discCovers(double dx, double dy, double r) {
-    const double farX = std::max(std::fabs(dx - 0.5), std::fabs(dx + 0.5));
-    const double farY = std::max(std::fabs(dy - 0.5), std::fabs(dy + 0.5));
-    return farX * farX + farY * farY <= r * r;
+    return discFarSquared(dx) + discFarSquared(dy) <= r * r;
+}
+
+// The area of the disc within a pixel from the quadrant areas at its corners,
+// limited to 0..1.
+inline double discPixelArea(double topLeft, double topRight, double bottomLeft,
+                            double bottomRight) {
+    return std::clamp(bottomRight - bottomLeft - topRight + topLeft, 0.0, 1.0);
 }
 
 // The area of the disc within the pixel whose edges are x0, x1 (left and right)
 // and y0, y1 (top and bottom), limited to 0..1.
 inline double discPartialCoverage(const DiscAcross& x0, const DiscAcross& x1, const DiscUp& y0,
                                   const DiscUp& y1, double r) {
-    const double area = discQuadrantArea(x1, y1, r) - discQuadrantArea(x0, y1, r) -
-                        discQuadrantArea(x1, y0, r) + discQuadrantArea(x0, y0, r);
-    return std::clamp(area, 0.0, 1.0);
+    return discPixelArea(discQuadrantArea(x0, y0, r), discQuadrantArea(x1, y0, r),
+                         discQuadrantArea(x0, y1, r), discQuadrantArea(x1, y1, r));
 }
 
 // Fraction of the unit pixel centred (dx, dy) from the disc's centre that the

@@ -369,6 +369,64 @@ TEST(FilterLibrary, LargeDiscsMatchThePlainLoop) {
     }
 }
 
+// Discs of every size at value and opacity pairs whose blends of a whole pixel
+// lie on a straight line in its byte (the effect's 255 at 0.2, full, above full
+// and faint strengths) and pairs whose halves round to even, which do not (0.5
+// and 0.25 of whole values, 3 at 0.75): every pixel as the plain loop paints
+// it. Each disc is painted twice in a row, the second time from the kept shape.
+TEST(FilterLibrary, DiscsMatchThePlainLoopAtEveryBlend) {
+    struct Blend {
+        float value, opacity;
+    };
+    const Blend blends[] = {{255.0f, 0.2f},   {255.0f, 1.0f},  {0.0f, 1.5f},
+                            {200.0f, 0.001f}, {17.3f, 0.77f},  {0.0f, 0.5f},
+                            {255.0f, 0.5f},   {100.0f, 0.25f}, {3.0f, 0.75f}};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int32_t pw = 61, ph = 47;
+    for (const Blend& b : blends) {
+        Plane lib = randomPlane(pw - 1, ph - 1, rng);
+        Plane plain = lib;
+        for (int i = 0; i < 40; ++i) {
+            const float radius = 0.01f * std::pow(6000.0f, unit(rng));  // 0.01 to 60
+            const float x = -radius + (pw + 2.0f * radius) * unit(rng);
+            const float y = -radius + (ph + 2.0f * radius) * unit(rng);
+            for (int twice = 0; twice < 2; ++twice) {
+                fl::AAcpen(lib.data(), x, y, radius, b.value, b.opacity, pw, ph);
+                ref::AAcpen(plain.data(), x, y, radius, b.value, b.opacity, pw, ph);
+            }
+            ASSERT_TRUE(lib == plain)
+                << b.value << " at " << b.opacity << ": " << x << " " << y << " " << radius;
+        }
+    }
+}
+
+// Discs so far off (centres and radii about 1.25 * 2^53) that the offsets of
+// neighbouring pixels from the centre round, and the pixels work out the edge
+// they share differently; the disc's edge passes through the plane or just
+// beyond it. Every pixel as the plain loop paints it, and some painted.
+TEST(FilterLibrary, FarOffDiscsMatchThePlainLoop) {
+    std::mt19937 rng(53);
+    const int32_t pw = 41, ph = 23;
+    const float big = 1.25f * 9007199254740992.0f;
+    for (float radius : {big, std::nextafter(big, 1e38f)}) {
+        for (float side : {1.0f, -1.0f}) {
+            for (bool acrossX : {true, false}) {
+                const float x = acrossX ? side * big : 20.3f;
+                const float y = acrossX ? 10.6f : side * big;
+                const Plane start = randomPlane(pw - 1, ph - 1, rng);
+                Plane lib = start, plain = start;
+                fl::AAcpen(lib.data(), x, y, radius, 200.0f, 0.6f, pw, ph);
+                ref::AAcpen(plain.data(), x, y, radius, 200.0f, 0.6f, pw, ph);
+                EXPECT_TRUE(lib == plain) << x << " " << y << " " << radius;
+                if (side > 0) {
+                    EXPECT_FALSE(lib == start) << x << " " << y << " " << radius;
+                }
+            }
+        }
+    }
+}
+
 // So many steps on so wide a picture that each row works out each step's
 // columns instead of sharing tables made once: the same bytes either way.
 TEST(FilterLibrary, ZoomBlursWithManyStepsMatchThePlainLoop) {
