@@ -610,19 +610,12 @@ inline double discPartialCoverage(const DiscAcross& x0, const DiscAcross& x1, co
 }
 
 // Fraction of the unit pixel centred (dx, dy) from the disc's centre that the
-// disc covers; partial() gives it for a pixel the rim crosses.
-template <typename Partial>
-inline double discCoverage(double dx, double dy, double r, Partial&& partial) {
+// disc covers.
+inline double discCoverage(double dx, double dy, double r) {
     if (discMisses(dx, dy, r)) return 0.0;
     if (discCovers(dx, dy, r)) return 1.0;
-    return partial();
-}
-
-inline double discCoverage(double dx, double dy, double r) {
-    return discCoverage(dx, dy, r, [&] {
-        return discPartialCoverage(discAcross(dx - 0.5, r), discAcross(dx + 0.5, r),
-                                   discUp(dy - 0.5, r), discUp(dy + 0.5, r), r);
-    });
+    return discPartialCoverage(discAcross(dx - 0.5, r), discAcross(dx + 0.5, r),
+                               discUp(dy - 0.5, r), discUp(dy + 0.5, r), r);
 }
 
 inline uint8_t penBlend(uint8_t p, double value, double strength) {

@@ -17,12 +17,11 @@ bool spans(const Plane& p, int32_t W, int32_t H) {
 
 // Where one coordinate of a supersampled position falls between two pixels
 // of the frame: lo <= position < lo + 1, hi the next pixel but at most the
-// last, t the weight of hi and u = 1 - t that of lo.
+// last, t the weight of hi and 1 - t that of lo.
 struct Tap {
     int32_t lo;
     int32_t hi;
     double t;
-    double u;
 };
 
 Tap tapAt(int32_t i, float step, int32_t last) {
@@ -32,7 +31,7 @@ Tap tapAt(int32_t i, float step, int32_t last) {
     // position past the last pixel; keep even that inside the Plane.
     const int32_t lo = std::min(static_cast<int32_t>(floored), last);
     const double t = f - floored;
-    return {lo, std::min(lo + 1, last), t, 1 - t};
+    return {lo, std::min(lo + 1, last), t};
 }
 
 // The nearest index (ties to even) of position i * step held as a float and
@@ -43,43 +42,43 @@ int32_t pointSample(int32_t i, double step, int32_t last) {
     return roundEven(at);
 }
 
-// The column taps of every supersample column, held as four arrays so that a
-// row pass runs through them in vector registers.
+// The column taps of every supersample column, held as three arrays so that
+// a row pass runs through them in vector registers.
 struct ColumnTaps {
     std::vector<int32_t> lo, hi;
-    std::vector<double> t, u;
+    std::vector<double> t;
 
     ColumnTaps(int32_t n, float step, int32_t last)
-        : lo(static_cast<size_t>(n)), hi(lo.size()), t(lo.size()), u(lo.size()) {
+        : lo(static_cast<size_t>(n)), hi(lo.size()), t(lo.size()) {
         for (int32_t j = 0; j < n; ++j) {
             const Tap tap = tapAt(j, step, last);
             lo[static_cast<size_t>(j)] = tap.lo;
             hi[static_cast<size_t>(j)] = tap.hi;
             t[static_cast<size_t>(j)] = tap.t;
-            u[static_cast<size_t>(j)] = tap.u;
         }
     }
     int32_t size() const { return static_cast<int32_t>(lo.size()); }
 };
 
 // The inner blend of the bilinear sample along one frame row, at every
-// supersample column: t * P(hi) + u * P(lo).
+// supersample column: t * P(hi) + (1 - t) * P(lo).
 WEX_ROW_KERNEL
 void blendAcross(const uint8_t* __restrict row, const int32_t* __restrict lo,
-                 const int32_t* __restrict hi, const double* __restrict t,
-                 const double* __restrict u, double* __restrict out, int32_t n) {
+                 const int32_t* __restrict hi, const double* __restrict t, double* __restrict out,
+                 int32_t n) {
     for (int32_t k = 0; k < n; ++k)
-        out[k] = t[k] * row[hi[k]] + u[k] * row[lo[k]];
+        out[k] = t[k] * row[hi[k]] + (1 - t[k]) * row[lo[k]];
 }
 
-// One supersample row from the blends of its two frame rows: t * below + u *
-// above, rounded to the nearest whole number, ties to even. For 0 <= v <
+// One supersample row from the blends of its two frame rows: t * below +
+// (1 - t) * above, rounded to the nearest whole number, ties to even. For 0 <= v <
 // 2^51, adding and taking away 1.5 x 2^52 rounds v in the default rounding
 // mode, as nearbyint does, and keeps the loop free of library calls.
 WEX_ROW_KERNEL
-void blendDown(const double* __restrict above, const double* __restrict below, double t, double u,
+void blendDown(const double* __restrict above, const double* __restrict below, double t,
                int32_t* __restrict out, int32_t n) {
     constexpr double kShift = 6755399441055744.0;
+    const double u = 1 - t;
     for (int32_t k = 0; k < n; ++k)
         out[k] = static_cast<int32_t>((t * below[k] + u * above[k] + kShift) - kShift);
 }
@@ -103,9 +102,8 @@ void composeRow(const std::array<std::vector<int32_t>, 3>& averages, const int32
     const int32_t* __restrict b = averages[2].data();
     for (int32_t j = 0; j < w; ++j) {
         const int32_t under = (255 - A[j]) * grey[j];
-        out[j] = 0xFF000000u | static_cast<uint32_t>((r[j] * A[j] + under) / 255) << 16 |
-                 static_cast<uint32_t>((g[j] * A[j] + under) / 255) << 8 |
-                 static_cast<uint32_t>((b[j] * A[j] + under) / 255);
+        out[j] = opaqueRgb((r[j] * A[j] + under) / 255, (g[j] * A[j] + under) / 255,
+                           (b[j] * A[j] + under) / 255);
     }
 }
 
@@ -130,8 +128,7 @@ class AcrossRows {
             const int32_t n = columns_.size();
             for (int c = 0; c < 3; ++c)
                 blendAcross(planes_[c]->row(y), columns_.lo.data(), columns_.hi.data(),
-                            columns_.t.data(), columns_.u.data(),
-                            free.values.data() + static_cast<size_t>(c) * n, n);
+                            columns_.t.data(), free.values.data() + static_cast<size_t>(c) * n, n);
         }
     }
 
@@ -221,15 +218,12 @@ void ShowThumb(const PixelView& canvas, const PlaneSet& result, const Plane& sou
         const Tap lower = tapAt(2 * i + 1, sy, H);
         across.fetch({upper.lo, upper.hi, lower.lo, lower.hi});
         for (int c = 0; c < 3; ++c) {
-            blendDown(across.row(upper.lo, c), across.row(upper.hi, c), upper.t, upper.u,
-                      &samples[static_cast<size_t>(c) * n], 2 * w);
-            blendDown(across.row(lower.lo, c), across.row(lower.hi, c), lower.t, lower.u,
-                      &samples[static_cast<size_t>(3 + c) * n], 2 * w);
+            int32_t* above = &samples[static_cast<size_t>(c) * n];
+            int32_t* below = &samples[static_cast<size_t>(3 + c) * n];
+            blendDown(across.row(upper.lo, c), across.row(upper.hi, c), upper.t, above, 2 * w);
+            blendDown(across.row(lower.lo, c), across.row(lower.hi, c), lower.t, below, 2 * w);
+            averageBlocks(above, below, averages[c].data(), w);
         }
-
-        for (int c = 0; c < 3; ++c)
-            averageBlocks(&samples[static_cast<size_t>(c) * n],
-                          &samples[static_cast<size_t>(3 + c) * n], &averages[c][0], w);
         const uint8_t* alphaRow = sourceAlpha.row(pointSample(i, static_cast<double>(H) / h, H));
         for (int32_t j = 0; j < w; ++j)
             alphas[static_cast<size_t>(j)] = alphaRow[alphaColumn[static_cast<size_t>(j)]];

@@ -204,7 +204,7 @@ void DisplayBar(float& fraction, const BarTables& t, const PixelView& window) {
     for (int32_t y = 0; y < kBarHeight && y + kBarTop < window.height; ++y) {
         uint32_t* row = window.row(y + kBarTop) + kBarLeft;
         const size_t first = static_cast<size_t>(y) * kBarWidth;
-        std::copy_n(t.BarSolid.data() + first, std::max(solid, 0), row);
+        std::copy_n(t.BarSolid.data() + first, solid, row);
         for (int32_t x = solid; x < end; ++x) {
             const size_t i = first + static_cast<size_t>(x);
             const float d = std::clamp(L - static_cast<float>(x), 0.0f, 10.0f);
