@@ -13,8 +13,11 @@ namespace wex::filterlib {
 
 namespace {
 
+// Asked once: the C library answers by reading a file every time, which
+// would cost every call on a small plane a few microseconds.
 int hardwareThreads() {
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    static const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return threads;
 }
 
 std::atomic<int> configuredThreads{0};
