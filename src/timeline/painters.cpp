@@ -7,6 +7,7 @@
 
 #include "pixels/rounding.h"
 #include "pixels/row_kernel.h"
+#include "timeline/column_taps.h"
 
 namespace wex {
 namespace {
@@ -15,59 +16,12 @@ bool spans(const Plane& p, int32_t W, int32_t H) {
     return p.xBound() >= W && p.yBound() >= H;
 }
 
-// Where one coordinate of a supersampled position falls between two pixels
-// of the frame: lo <= position < lo + 1, hi the next pixel but at most the
-// last, t the weight of hi and 1 - t that of lo.
-struct Tap {
-    int32_t lo;
-    int32_t hi;
-    double t;
-};
-
-Tap tapAt(int32_t i, float step, int32_t last) {
-    const double f = static_cast<double>(i) * static_cast<double>(step);
-    const double floored = std::floor(f);
-    // Only a rounding error many times the frame's size could carry the
-    // position past the last pixel; keep even that inside the Plane.
-    const int32_t lo = std::min(static_cast<int32_t>(floored), last);
-    const double t = f - floored;
-    return {lo, std::min(lo + 1, last), t};
-}
-
 // The nearest index (ties to even) of position i * step held as a float and
 // limited to at most `last`.
 int32_t pointSample(int32_t i, double step, int32_t last) {
     float at = static_cast<float>(step * i);
     if (at > static_cast<float>(last)) at = static_cast<float>(last);
     return roundEven(at);
-}
-
-// The column taps of every supersample column, held as three arrays so that
-// a row pass runs through them in vector registers.
-struct ColumnTaps {
-    std::vector<int32_t> lo, hi;
-    std::vector<double> t;
-
-    ColumnTaps(int32_t n, float step, int32_t last)
-        : lo(static_cast<size_t>(n)), hi(lo.size()), t(lo.size()) {
-        for (int32_t j = 0; j < n; ++j) {
-            const Tap tap = tapAt(j, step, last);
-            lo[static_cast<size_t>(j)] = tap.lo;
-            hi[static_cast<size_t>(j)] = tap.hi;
-            t[static_cast<size_t>(j)] = tap.t;
-        }
-    }
-    int32_t size() const { return static_cast<int32_t>(lo.size()); }
-};
-
-// The inner blend of the bilinear sample along one frame row, at every
-// supersample column: t * P(hi) + (1 - t) * P(lo).
-WEX_ROW_KERNEL
-void blendAcross(const uint8_t* __restrict row, const int32_t* __restrict lo,
-                 const int32_t* __restrict hi, const double* __restrict t, double* __restrict out,
-                 int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
-        out[k] = t[k] * row[hi[k]] + (1 - t[k]) * row[lo[k]];
 }
 
 // One supersample row from the blends of its two frame rows: t * below +
@@ -127,8 +81,8 @@ class AcrossRows {
             free.y = y;
             const int32_t n = columns_.size();
             for (int c = 0; c < 3; ++c)
-                blendAcross(planes_[c]->row(y), columns_.lo.data(), columns_.hi.data(),
-                            columns_.t.data(), free.values.data() + static_cast<size_t>(c) * n, n);
+                blendAcross(planes_[c]->row(y), columns_,
+                            free.values.data() + static_cast<size_t>(c) * n);
         }
     }
 
