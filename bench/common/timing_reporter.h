@@ -17,12 +17,16 @@ class TimingReporter : public benchmark::ConsoleReporter {
     enum class Clock { Real, Cpu };
     explicit TimingReporter(Clock clock = Clock::Real) : clock_(clock) {}
 
-    // Keeps a run's time (the mean when repeated), in the run's own unit.
+    // Keeps a run's time and counters (the means when repeated), the time in
+    // the run's own unit.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.aggregate_name.empty() || r.aggregate_name == "mean")
+            if (r.aggregate_name.empty() || r.aggregate_name == "mean") {
                 times_[r.run_name.str()] =
                     clock_ == Clock::Cpu ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+                for (const auto& [key, counter] : r.counters)
+                    counters_[r.run_name.str() + "/" + key] = counter.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -32,9 +36,17 @@ class TimingReporter : public benchmark::ConsoleReporter {
         return found == times_.end() ? 0.0 : found->second;
     }
 
+    // A counter of a run by the run's full name and the counter's; 0 when
+    // the run did not run.
+    double counter(const std::string& name, const std::string& key) const {
+        const auto found = counters_.find(name + "/" + key);
+        return found == counters_.end() ? 0.0 : found->second;
+    }
+
   private:
     Clock clock_;
     std::map<std::string, double> times_;
+    std::map<std::string, double> counters_;
 };
 
 // Runs the registered benchmarks, then prints the program's comparison.

@@ -7,6 +7,8 @@
 // per-frame processing alone, and the share of the run that is its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -95,13 +97,16 @@ void BM_PreviewPlain(benchmark::State& state) {
     }
 }
 
-void BM_ShowThumb(benchmark::State& state) {
-    const FrameStore& s = store();
+void paintPreviews(benchmark::State& state, const FrameStore& s) {
     Canvas canvas(151, 111);
     for (auto _ : state) {
         ShowThumb(canvas.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
         benchmark::DoNotOptimize(canvas.pixels.data());
     }
+}
+
+void BM_ShowThumb(benchmark::State& state) {
+    paintPreviews(state, store());
 }
 
 void BM_ShowThumbPlain(benchmark::State& state) {
@@ -140,6 +145,11 @@ FrameStore& renderStore() {
     return s;
 }
 
+// The preview of a render run's frame, as the run's end paints it.
+void BM_ShowThumbOfRenderFrame(benchmark::State& state) {
+    paintPreviews(state, renderStore());
+}
+
 // A host that takes the hand-off's frames as the calls pass them (by
 // reference) without storing them: what is left of a run against it is the
 // run's own work, without the host's.
@@ -166,59 +176,115 @@ class FrameTakingHost : public host::HostModel {
 // never pending, the hand-off to an in-process host: the host model, which
 // stores the frames as the stand-in host does, or one that only takes them.
 template <typename Host>
-void BM_RenderRun(benchmark::State& state) {
-    FrameStore& s = renderStore();
-    Host model;
-    model.setBrush(PlaneSet(s.BrushWidth, s.BrushHeight));
-    EffectState effects;
-    Canvas preview(151, 111);
-    Canvas progress(312, 119);
-    const size_t barSize = timeline::kBarWidth * timeline::kBarHeight;
-    const timeline::BarTables bar = timeline::makeBarTables(
-        std::vector<uint32_t>(barSize, 0xFFC81E64u), std::vector<uint32_t>(barSize, 0xFFC0C0C0u),
-        std::vector<uint8_t>(barSize, 255));
-    timeline::SlotSliders sliders{};
-    for (int k = 0; k < 3; ++k)
-        sliders[k] = {static_cast<int32_t>(kSliders[k]), 0, 512};
-    timeline::KeyStore keys;
-    keys.FillArray(sliders, s.FrameCount);
-    std::string label, caption;
-    timeline::RenderHooks hooks;
-    hooks.setLabel = [&](const std::string& text) { label = text; };
-    hooks.letEventsRun = [] { return true; };
-    hooks.setCaption = [&](const std::string& text) { caption = text; };
-    hooks.showThumb = [&] {
-        ShowThumb(preview.view, s.ResultPlanes, s.BrushPlanes.a, s.BrushWidth, s.BrushHeight);
-    };
-    hooks.displayBar = [&](float f) { timeline::DisplayBar(f, bar, progress.view); };
-    hooks.previewInterval = timeline::kPreviewInterval;
-    hooks.repaintStrips = [] {};
-    for (auto _ : state) {
-        if (timeline::DoRender(model, s, effects, keys.FrameSlotValues, {kEntry, sliders, false},
-                               hooks) != timeline::RenderEnd::HandedOver)
-            state.SkipWithError("the run handed nothing over");
-        benchmark::DoNotOptimize(preview.pixels.data());
+class RenderRunFixture {
+  public:
+    explicit RenderRunFixture(FrameStore& s)
+        : s_(s),
+          preview_(151, 111),
+          progress_(312, 119),
+          bar_(timeline::makeBarTables(std::vector<uint32_t>(kBarSize, 0xFFC81E64u),
+                                       std::vector<uint32_t>(kBarSize, 0xFFC0C0C0u),
+                                       std::vector<uint8_t>(kBarSize, 255))) {
+        model_.setBrush(PlaneSet(s.BrushWidth, s.BrushHeight));
+        for (int k = 0; k < 3; ++k)
+            sliders_[k] = {static_cast<int32_t>(kSliders[k]), 0, 512};
+        keys_.FillArray(sliders_, s.FrameCount);
+        hooks_.setLabel = [this](const std::string& text) { label_ = text; };
+        hooks_.letEventsRun = [] { return true; };
+        hooks_.setCaption = [this](const std::string& text) { caption_ = text; };
+        hooks_.showThumb = [this] {
+            ShowThumb(preview_.view, s_.ResultPlanes, s_.BrushPlanes.a, s_.BrushWidth,
+                      s_.BrushHeight);
+        };
+        hooks_.displayBar = [this](float f) { timeline::DisplayBar(f, bar_, progress_.view); };
+        hooks_.paintInterval = timeline::kPaintInterval;
+        hooks_.repaintStrips = [] {};
     }
-}
+
+    // One run; false when it handed nothing over.
+    bool run() {
+        const bool handedOver = timeline::DoRender(model_, s_, effects_, keys_.FrameSlotValues,
+                                                   {kEntry, sliders_, false},
+                                                   hooks_) == timeline::RenderEnd::HandedOver;
+        benchmark::DoNotOptimize(preview_.pixels.data());
+        return handedOver;
+    }
+
+  private:
+    static constexpr size_t kBarSize = timeline::kBarWidth * timeline::kBarHeight;
+    FrameStore& s_;
+    Host model_;
+    EffectState effects_;
+    Canvas preview_, progress_;
+    timeline::BarTables bar_;
+    timeline::SlotSliders sliders_{};
+    timeline::KeyStore keys_;
+    std::string label_, caption_;
+    timeline::RenderHooks hooks_;
+};
 
 // The per-frame work alone: the frame processing of every frame.
-void BM_RenderFramesAlone(benchmark::State& state) {
-    FrameStore& s = renderStore();
-    EffectState effects;
-    for (auto _ : state) {
-        for (int32_t f = 0; f < s.FrameCount; ++f) {
-            s.CurrentFrame = f;
-            ProccessFrame(s, effects, kEntry, kSliders, {});
-        }
-        benchmark::DoNotOptimize(s.ResultPlanes.r.data());
+void processFramesAlone(FrameStore& s, EffectState& effects) {
+    for (int32_t f = 0; f < s.FrameCount; ++f) {
+        s.CurrentFrame = f;
+        ProccessFrame(s, effects, kEntry, kSliders, {});
     }
+    benchmark::DoNotOptimize(s.ResultPlanes.r.data());
 }
 
-BENCHMARK(BM_RenderRun<host::HostModel>)->Name("BM_RenderRun")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderRun<FrameTakingHost>)
-    ->Name("BM_RenderRunOwnWork")
-    ->Unit(benchmark::kMillisecond);
+void BM_RenderRun(benchmark::State& state) {
+    RenderRunFixture<host::HostModel> run(renderStore());
+    for (auto _ : state)
+        if (!run.run()) state.SkipWithError("the run handed nothing over");
+}
+
+void BM_RenderFramesAlone(benchmark::State& state) {
+    EffectState effects;
+    for (auto _ : state)
+        processFramesAlone(renderStore(), effects);
+}
+
+// The run's own work. Each iteration times one run against the host that
+// only takes the frames and one pass of the frames alone, back to back and
+// in turns, so that the machine's changes of speed from moment to moment
+// fall on both alike. The iteration time is the run's; the counters are the
+// frames' mean time and the median over the iterations of the share of the
+// run beyond the frames' processing.
+void BM_RenderRunOwnWork(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    RenderRunFixture<FrameTakingHost> run(renderStore());
+    EffectState effects;
+    std::vector<double> shares;
+    double aloneTotal = 0;
+    for (auto _ : state) {
+        const bool runFirst = shares.size() % 2 == 0;
+        double runMs = 0, aloneMs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto start = Clock::now();
+            if ((turn == 0) == runFirst) {
+                if (!run.run()) state.SkipWithError("the run handed nothing over");
+                runMs = Ms(Clock::now() - start).count();
+            } else {
+                processFramesAlone(renderStore(), effects);
+                aloneMs = Ms(Clock::now() - start).count();
+            }
+        }
+        state.SetIterationTime(runMs / 1000.0);
+        aloneTotal += aloneMs;
+        shares.push_back((runMs - aloneMs) / runMs);
+    }
+    if (shares.empty()) return;
+    const auto middle = shares.begin() + static_cast<ptrdiff_t>(shares.size() / 2);
+    std::nth_element(shares.begin(), middle, shares.end());
+    state.counters["alone_ms"] = aloneTotal / static_cast<double>(shares.size());
+    state.counters["own_pct"] = 100.0 * *middle;
+}
+
+BENCHMARK(BM_RenderRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRunOwnWork)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFramesAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowThumbOfRenderFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowThumb)->Unit(benchmark::kMillisecond);
@@ -235,13 +301,17 @@ void printRatios(const wex::bench::TimingReporter& t) {
                     plain / fast);
     }
 
+    const double run = t.time("BM_RenderRun");
     const double alone = t.time("BM_RenderFramesAlone");
-    for (const std::string name : {"RenderRun", "RenderRunOwnWork"}) {
-        const double run = t.time("BM_" + name);
-        if (run > 0 && alone > 0)
-            std::printf("%s: %.3f ms, frames alone %.3f ms, the rest %.1f %% of the run\n",
-                        name.c_str(), run, alone, 100.0 * (run - alone) / run);
-    }
+    if (run > 0 && alone > 0)
+        std::printf("RenderRun: %.3f ms, frames alone %.3f ms, the rest %.1f %% of the run\n", run,
+                    alone, 100.0 * (run - alone) / run);
+    const std::string own = "BM_RenderRunOwnWork/manual_time";
+    if (t.time(own) > 0)
+        std::printf(
+            "RenderRunOwnWork: %.3f ms, frames alone %.3f ms in turn with it, the rest "
+            "%.1f %% of the run (median of the pairs; goal under 20 %%)\n",
+            t.time(own), t.counter(own, "alone_ms"), t.counter(own, "own_pct"));
 }
 
 }  // namespace

@@ -45,15 +45,16 @@ std::string progressLabel(int32_t frame, int32_t first, int32_t last);
 // kept inside the slider's range. A frame the table lacks takes the slider.
 Slots keyedSlots(const FloatPlane& FrameSlotValues, const SlotSliders& sliders, int32_t frame);
 
-inline constexpr std::chrono::milliseconds kPreviewInterval{33};  // about 30 a second
+inline constexpr std::chrono::milliseconds kPaintInterval{33};  // about 30 a second
 
 struct RenderHooks {
-    // The preview follows the run at the screen's pace rather than the run's:
-    // a processed frame is painted when this much time has passed since the
-    // last painted one (or the run's start), and the last frame processed
-    // always is. Painting every frame of a fast effect would cost several
-    // times the effect and show nothing more.
-    std::chrono::milliseconds previewInterval{kPreviewInterval};
+    // The progress window's pictures, the preview of the processed frame and
+    // the bar, follow the run at the screen's pace rather than the run's:
+    // they are painted after a frame when this much time has passed since
+    // they last were (or the run's start), and always after the last frame
+    // processed. Painting every frame of a fast effect would cost several
+    // times the effect and show nothing more. The label follows every frame.
+    std::chrono::milliseconds paintInterval{kPaintInterval};
 
     std::function<void(const std::string&)> setLabel;
     // Lets pending events run; false once "Stop" has closed the progress window.

@@ -37,7 +37,7 @@ class RenderRunTest : public ::testing::Test {
         hooks.letEventsRun = [this] { return ++eventRuns <= stopAfterEvents; };
         hooks.setCaption = [this](const std::string& text) { caption = text; };
         // Every processed frame is painted unless a test asks for a pace.
-        hooks.previewInterval = std::chrono::milliseconds(0);
+        hooks.paintInterval = std::chrono::milliseconds(0);
         hooks.showThumb = [this] {
             flagsSeen.push_back(editor.effects.flags.KeyRenderFlag &
                                 editor.effects.flags.SnowRenderFlag);
@@ -146,26 +146,32 @@ TEST_F(RenderRunTest, AGroupHeaderCopiesTheSourceFrames) {
                               x < kW && y < kH ? s.SourceFrames.channel(c)(x, y, f) : 0);
 }
 
-TEST_F(RenderRunTest, APacedPreviewAlwaysShowsTheLastFrameProcessed) {
+TEST_F(RenderRunTest, PacedPicturesAlwaysShowTheLastFrameProcessed) {
     struct Case {
         int stopAfterEvents;
         std::vector<int32_t> painted;
+        std::vector<float> bar;
     } cases[] = {
-        {1 << 30, {29}},  // completed: the last frame
-        {6, {5}},         // stopped at frame 6: frame 5, the one in ResultPlanes
-        {0, {}},          // stopped before any frame: nothing to show
+        {1 << 30, {29}, {1.0f}},   // completed: the last frame, the full bar
+        {6, {5}, {5.0f / 29.0f}},  // stopped at frame 6: frame 5, the one in ResultPlanes
+        {0, {}, {}},               // stopped before any frame: nothing to show
     };
     for (const Case& c : cases) {
         useFrames(30);
-        hooks.previewInterval = std::chrono::hours(1);
+        hooks.paintInterval = std::chrono::hours(1);
         stopAfterEvents = c.stopAfterEvents;
         eventRuns = 0;
         paintedFrames.clear();
+        fractions.clear();
         flagsSeen.clear();
+        labels.clear();
         run();
         EXPECT_EQ(paintedFrames, c.painted) << c.stopAfterEvents;
+        EXPECT_EQ(fractions, c.bar) << c.stopAfterEvents;
         // Still painted as part of the run, with the render flags up.
         EXPECT_EQ(flagsSeen, std::vector<int>(c.painted.size(), 255));
+        // The label follows every frame all the same.
+        EXPECT_EQ(labels.size(), static_cast<size_t>(std::min(c.stopAfterEvents + 1, 30)));
     }
 }
 
