@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -275,7 +277,16 @@ TEST_F(BusTest, APluginThatDiesDoesNotTakeTheHostDown) {
     ASSERT_EQ(launched.type(), QDBusMessage::ReplyMessage) << launched.errorMessage().toStdString();
     ASSERT_TRUE(testing::waitFor(
         [&] { return callLog().contains("Wex_SendFormObject(form /Forms/Gridreel, 0)"); }));
-    QProcess::execute("pkill", {"-KILL", "-f", testing::programExecutable("Gridreel_pb")});
+    // The program is the one process on this private bus besides the host and
+    // the test: kill it by its process id, leaving other tests' programs be.
+    QDBusConnectionInterface* names = conn_.interface();
+    QSet<uint> programs;
+    for (const QString& name : names->registeredServiceNames().value())
+        if (name.startsWith(':')) programs << names->servicePid(name).value();
+    programs.remove(static_cast<uint>(host_->process().processId()));
+    programs.remove(static_cast<uint>(::getpid()));
+    ASSERT_EQ(programs.size(), 1);
+    ASSERT_EQ(::kill(static_cast<pid_t>(*programs.begin()), SIGKILL), 0);
     QTest::qWait(200);
     EXPECT_TRUE(hostAlive());
     EXPECT_GT(client_->Wex_BufferWidth(), 0);

@@ -47,7 +47,17 @@ class ProgramTest : public ::testing::Test {
         EXPECT_FALSE(window.isEmpty()) << program.readAllStandardError().toStdString();
         return window;
     }
-    bool ended() { return program.waitForFinished(60000) && program.exitCode() == 0; }
+    // The program has ended of itself and cleanly; what it said otherwise.
+    ::testing::AssertionResult ended() {
+        if (!program.waitForFinished(60000))
+            return ::testing::AssertionFailure() << "still running after a minute";
+        if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << (program.exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ")
+               << program.exitCode() << ":\n"
+               << program.readAllStandardError().toStdString();
+    }
 
     PrivateBus bus;
     VirtualDisplay display;
