@@ -10,10 +10,15 @@ namespace wex::testing {
 
 VirtualDisplay::VirtualDisplay() {
     // Xvfb picks a free display number and writes it to the file on fd 3.
+    // -noreset: by default the server resets whenever its last client leaves,
+    // as each xdotool call does, and a program connecting in that moment is
+    // refused.
     const QString numberFile = dir_.filePath("display");
     xvfb_.setProgram("sh");
-    xvfb_.setArguments(
-        {"-c", "exec Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>\"$0\"", numberFile});
+    xvfb_.setArguments({"-c",
+                        "exec Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp "
+                        "3>\"$0\"",
+                        numberFile});
     xvfb_.start();
     if (!xvfb_.waitForStarted(5000)) throw std::runtime_error("cannot start Xvfb");
     QFile f(numberFile);
