@@ -9,7 +9,7 @@
 
 #include "filterlib/filterlib.h"
 #include "filterlib/pixel_math.h"
-#include "filterlib/rows.h"
+#include "pixels/row_kernel.h"
 
 namespace wex::filterlib {
 

@@ -183,6 +183,7 @@ class FrameStack {
     Plane framePlane(int32_t f) const;
     void setFrame(int32_t f, const Plane& p);
 
+    void fill(uint8_t v) { std::fill(data_.begin(), data_.end(), v); }
     bool operator==(const FrameStack&) const = default;
 
   private:

@@ -120,7 +120,7 @@ TEST_F(ImportBrushTest, ASecondImportOfAnotherSizeStartsAfresh) {
     model.setAnimBrush(framesOf(20, 12, 10, 2));
     ASSERT_EQ(import(), ImportResult::Imported);
     store.CurrentFrame = 7;
-    std::fill(store.DestFrames.g.data(), store.DestFrames.g.data() + store.DestFrames.g.size(), 99);
+    store.DestFrames.g.fill(99);
     store.ResultPlanes.b.fill(5);
 
     const PlaneSet brush = brushOf(9, 31, 3);

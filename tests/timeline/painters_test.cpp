@@ -195,7 +195,7 @@ TEST(DrawThumbStrip, A425PixelStripShowsFrames0To11WithFrame10CutAt7Columns) {
 TEST(DrawThumbStrip, DrawsNothingWithoutBrushFramesOrAlpha) {
     const FrameStackSet frames = randomFrames(8, 8, 3, 6);
     FrameStackSet transparent(8, 8, 2);
-    std::fill(transparent.r.data(), transparent.r.data() + transparent.r.size(), 255);
+    transparent.r.fill(255);
     struct Case {
         const char* what;
         const FrameStackSet& frames;
@@ -218,7 +218,7 @@ TEST(DrawThumbStrip, StaysInsideFramesSmallerThanTheBrush) {
     // Stacks that hold the brush's pixels but not its spare column and row,
     // and fewer frames than FrameCount: the painter reads what is there.
     FrameStackSet frames = randomFrames(6, 6, 2, 7);  // x 0..6 for a brush of 7
-    std::fill(frames.a.data(), frames.a.data() + frames.a.size(), 255);
+    frames.a.fill(255);
     Buffer got(425, 37);
     DrawThumbStrip(got.view(), frames, 7, 7, 5);
     EXPECT_NE(got.at(48 + 36, 36), Buffer::kUntouched);

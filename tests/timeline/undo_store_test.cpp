@@ -78,7 +78,7 @@ class UndoStoreTest : public ::testing::Test {
         model_.setBrush(PlaneSet(w, h));
         FrameStackSet rendered(w, h, frames - 1);
         for (int c = 0; c < 4; ++c)
-            std::fill_n(rendered.channel(c).data(), rendered.channel(c).size(), uint8_t{7});
+            rendered.channel(c).fill(7);
         model_.setAnimBrush(rendered);
     }
 

@@ -237,7 +237,7 @@ void HostModel::Wex_CreateNewAnBr(int32_t lastFrame) {
         // A new brush of the old one's size, as after every render of the same
         // brush: cleared where it is rather than made anew.
         for (int c = 0; c < 4; ++c)
-            std::fill_n(anim_.channel(c).data(), anim_.channel(c).size(), uint8_t{0});
+            anim_.channel(c).fill(0);
     } else {
         anim_ = FrameStackSet(W, H, lastFrame);
     }

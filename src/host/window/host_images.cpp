@@ -23,6 +23,11 @@ QImage fromChannels(const uint8_t* r, const uint8_t* g, const uint8_t* b, const 
     return img;
 }
 
+// The force a field byte stands for, -1..1 (128 is none).
+double component(uint8_t b) {
+    return (b - 128) / 128.0;
+}
+
 }  // namespace
 
 QImage planesToImage(const PlaneSet& p) {
@@ -55,7 +60,7 @@ QImage forceFieldImage(const Plane& fx, const Plane& fy) {
     for (int y = 0; y < h; ++y) {
         auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const double vx = (fx(x, y) - 128) / 128.0, vy = (fy(x, y) - 128) / 128.0;
+            const double vx = component(fx(x, y)), vy = component(fy(x, y));
             const double strength = std::min(1.0, std::hypot(vx, vy));
             const double hue = std::fmod(std::atan2(vy, vx) * 180.0 / M_PI + 360.0, 360.0);
             // No force reads as dark grey; a direction shows its colour as it strengthens.
@@ -70,7 +75,7 @@ QImage forceFieldImage(const Plane& fx, const Plane& fy) {
     const int step = std::max(16, std::min(w, h) / 24);
     for (int y = step / 2; y < h; y += step)
         for (int x = step / 2; x < w; x += step) {
-            const double vx = (fx(x, y) - 128) / 128.0, vy = (fy(x, y) - 128) / 128.0;
+            const double vx = component(fx(x, y)), vy = component(fy(x, y));
             const double len = std::hypot(vx, vy);
             if (len < 0.05) continue;
             const double s = 0.45 * step / std::max(1.0, len);
