@@ -36,4 +36,21 @@ class Services {
     virtual void doEvents() = 0;
 };
 
+// Shows a busy pointer while it lives, then the pointer there was before,
+// whatever way the work ends.
+class BusyPointer {
+  public:
+    explicit BusyPointer(Services& services, MousePointer busy = MousePointer::Hourglass)
+        : services_(services), before_(services.mousePointer()) {
+        services_.setMousePointer(busy);
+    }
+    ~BusyPointer() { services_.setMousePointer(before_); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+  private:
+    Services& services_;
+    MousePointer before_;
+};
+
 }  // namespace wex

@@ -9,24 +9,12 @@
 #include "frame/startup.h"
 #include "timeline/canvas_view.h"
 #include "timeline/editor.h"
+#include "timeline/raised_flag.h"
 
 namespace wex {
 namespace {
 
 constexpr int kIndent = 4;
-
-// Raises a 0/255 flag for the length of a scope, so that a handler that
-// fails half-way does not leave it raised.
-class RaisedFlag {
-  public:
-    explicit RaisedFlag(uint8_t& flag) : flag_(flag) { flag_ = 255; }
-    ~RaisedFlag() { flag_ = 0; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-  private:
-    uint8_t& flag_;
-};
 
 MousePointer pointerFor(const std::string& EffectName) {
     const CatalogueEntry* entry = findEffect(EffectName);
@@ -72,7 +60,7 @@ void EffectPanel::EffectListClick() {
     editor_.EffectName = entry.mid(kIndent).toStdString();
     if (editor_.ResettingSliders != 255) emit ClearKeys();
     {
-        RaisedFlag suppress(editor_.SuppressPreview);
+        timeline::RaisedFlag suppress(editor_.SuppressPreview);
         for (int k = 0; k < kSlotCount; ++k) {
             c_.sliders[k]->hide();
             c_.captions[k]->hide();
@@ -112,7 +100,7 @@ void EffectPanel::Setuptool() {
 }
 
 void EffectPanel::Reset() {
-    RaisedFlag resetting(editor_.ResettingSliders);
+    timeline::RaisedFlag resetting(editor_.ResettingSliders);
     EffectListClick();
 }
 

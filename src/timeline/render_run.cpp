@@ -7,6 +7,7 @@
 
 #include "effects/process_frame.h"
 #include "pixels/rounding.h"
+#include "timeline/raised_flag.h"
 #include "timeline/undo_store.h"
 
 namespace wex::timeline {
@@ -16,17 +17,11 @@ namespace {
 // run that fails half-way leaves the preview as it was.
 class RunningFlags {
   public:
-    explicit RunningFlags(RenderFlags& flags) : flags_(flags) { set(255); }
-    ~RunningFlags() { set(0); }
-    RunningFlags(const RunningFlags&) = delete;
-    RunningFlags& operator=(const RunningFlags&) = delete;
+    explicit RunningFlags(RenderFlags& flags)
+        : snow_(flags.SnowRenderFlag), key_(flags.KeyRenderFlag) {}
 
   private:
-    void set(uint8_t value) {
-        flags_.SnowRenderFlag = value;
-        flags_.KeyRenderFlag = value;
-    }
-    RenderFlags& flags_;
+    RaisedFlag snow_, key_;
 };
 
 // Paints the progress window's pictures, the preview of the processed frame
@@ -65,12 +60,6 @@ class PicturePacer {
 
 float maskStrength(uint8_t mask) {
     return static_cast<float>(mask) / 255.0f;
-}
-
-// The strength of a pixel 10 or more pixels behind the bar's end:
-// (d / 10) x m with d = 10, which is m itself.
-float fullStrength(uint8_t mask) {
-    return (10.0f / 10.0f) * maskStrength(mask);
 }
 
 uint32_t blend(uint32_t fill, uint32_t backdrop, float a) {
@@ -188,7 +177,9 @@ BarTables makeBarTables(std::vector<uint32_t> fill, std::vector<uint32_t> backdr
     BarTables t{std::move(fill), std::move(backdrop), std::move(mask), {}};
     t.BarSolid.resize(n);
     for (size_t i = 0; i < n; ++i)
-        t.BarSolid[i] = blend(t.BarFill[i], t.BarBackdrop[i], fullStrength(t.BarMask[i]));
+        // 10 or more pixels behind the bar's end the strength (d / 10) x m
+        // has d = 10: it is m itself.
+        t.BarSolid[i] = blend(t.BarFill[i], t.BarBackdrop[i], maskStrength(t.BarMask[i]));
     return t;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
 
 #include "apps/Cadenza_pb/icons.h"
 #include "apps/Cadenza_pb/progress_window.h"
@@ -19,6 +20,7 @@
 #include "pixels/rounding.h"
 #include "timeline/import_brush.h"
 #include "timeline/preview_handles.h"
+#include "timeline/raised_flag.h"
 #include "timeline/render_run.h"
 #include "timeline/strips.h"
 #include "timeline/undo_store.h"
@@ -66,7 +68,7 @@ int sliderNumber(double value) {
     return roundEven(std::clamp(value, -2.0e9, 2.0e9));
 }
 
-// The bar and the hourglass are put back whatever way a run ends.
+// The progress window is put away whatever way a run ends.
 template <class F>
 class AtExit {
   public:
@@ -242,8 +244,7 @@ void EditorWindow::connectControls() {
     const auto keepRender = guarded([this] {
         timeline::KeepRender(editor_.store);
         update();
-        c_.sourceStrip->Refresh();
-        c_.destStrip->Refresh();
+        refreshStrips();
     });
     connect(c_.keepRender, &kv_button::Click, this, keepRender);
     connect(c_.keepRenderItem, &Menu::Click, this, keepRender);
@@ -315,10 +316,7 @@ void EditorWindow::scrollTimeline() {
 void EditorWindow::zoom(bool in) {
     const float before = editor_.ZoomFactor;
     editor_.ZoomFactor = in ? timeline::zoomedIn(before) : timeline::zoomedOut(before);
-    if (editor_.ZoomFactor != before) {
-        fitTimelineCanvas();
-        DrawTimeline();
-    }
+    if (editor_.ZoomFactor != before) fitTimelineCanvas();
     c_.timelineScroll->setVisible(timeline::scrollBarShown(editor_.ZoomFactor));
     c_.timeline->resize(c_.timeline->width(), timeline::timelineCanvasHeight(editor_.ZoomFactor));
     DrawTimeline();
@@ -344,9 +342,7 @@ void EditorWindow::renderTick() {
         p.update();
         sv.doEvents();
         editor_.keys.FillArray(slotSliders(), editor_.store.FrameCount);
-        const MousePointer pointer = sv.mousePointer();
-        sv.setMousePointer(MousePointer::ArrowHourglass);
-        AtExit restorePointer([&] { sv.setMousePointer(pointer); });
+        BusyPointer busy(sv, MousePointer::ArrowHourglass);
 
         timeline::RenderHooks hooks;
         hooks.setLabel = [&p](const std::string& text) {
@@ -361,10 +357,7 @@ void EditorWindow::renderTick() {
         };
         hooks.showThumb = [this] { panel_->ShowThumb(); };
         hooks.displayBar = [&p](float fraction) { p.DisplayBar(fraction); };
-        hooks.repaintStrips = [this] {
-            c_.destStrip->Refresh();
-            c_.sourceStrip->Refresh();
-        };
+        hooks.repaintStrips = [this] { refreshStrips(); };
         timeline::DoRender(
             host(), editor_.store, editor_.effects, editor_.keys.FrameSlotValues,
             {panel_->selectedEntry().toStdString(), slotSliders(), c_.saveUndos->value() == 1},
@@ -378,10 +371,14 @@ void EditorWindow::renderTick() {
 void EditorWindow::getBrush() {
     ImportBrush(host(), services(), editor_.store);
     update();
-    c_.sourceStrip->Refresh();
-    c_.destStrip->Refresh();
+    refreshStrips();
     panel_->DoPreviewFrame();
     panel_->ShowThumb();
+}
+
+void EditorWindow::refreshStrips() {
+    c_.sourceStrip->Refresh();
+    c_.destStrip->Refresh();
 }
 
 void EditorWindow::handOff(const FrameStackSet FrameStore::*frames) {
@@ -394,9 +391,7 @@ void EditorWindow::undoClick() {
         return;
     }
     Services& sv = services();
-    const MousePointer pointer = sv.mousePointer();
-    sv.setMousePointer(MousePointer::Hourglass);
-    AtExit restorePointer([&] { sv.setMousePointer(pointer); });
+    BusyPointer busy(sv);
     const timeline::UndoResult result = timeline::replayUndo(host(), editor_.store);
     if (const std::optional<std::string> message = timeline::undoMessage(result.outcome))
         sv.messageBox(QString::fromStdString(*message));
@@ -411,11 +406,9 @@ void EditorWindow::previewMouseMove(int buttons, double x, double y) {
     const timeline::HandleAction act =
         timeline::previewHandle(editor_.EffectName, buttons, x, y, c_.preview->width(),
                                 c_.preview->height(), editor_.store);
-    if (act.suppressPreview) editor_.SuppressPreview = 255;
     {
-        AtExit lower([&] {
-            if (act.suppressPreview) editor_.SuppressPreview = 0;
-        });
+        std::optional<timeline::RaisedFlag> suppress;
+        if (act.suppressPreview) suppress.emplace(editor_.SuppressPreview);
         for (const auto& [slot, value] : act.sliderValues)
             c_.sliders[slot]->setValue(sliderNumber(value));
     }

@@ -119,6 +119,7 @@ class EditorWindow : public PluginWindow {
     void scrollTimeline();
     void renderClick();
     void getBrush();
+    void refreshStrips();
     void handOff(const FrameStackSet FrameStore::*frames);
     void undoClick();
     void previewMouseDown(int button, double x, double y);

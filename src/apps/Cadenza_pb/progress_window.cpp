@@ -62,9 +62,7 @@ ProgressWindow::ProgressWindow(QWidget* owner) : Form(owner) {
     label_ = add<Label>();
     label_->setTextAlignment(Label::Centre);
     label_->setGeometry(4, 60, 305, 17);
-    stop_ = add<kv_button>();
-    stop_->setCaption("Stop");
-    stop_->setGeometry(118, 98, 81, 17);
+    stop_ = add<kv_button>("Stop", QRect(118, 98, 81, 17));
     fill_ = add<PictureBox>();
     fill_->setGeometry(0, 0, kBarWidth, kBarHeight);
     fill_->setPicture(barFill());

@@ -19,21 +19,6 @@ constexpr int kWidth = 251;
 constexpr int kHeight = 163;
 constexpr int32_t kDesignEdge = 0x404040;
 
-// Shows the hourglass while it lives, then the pointer there was before.
-class Hourglass {
-  public:
-    explicit Hourglass(Services& services) : services_(services), before_(services.mousePointer()) {
-        services_.setMousePointer(MousePointer::Hourglass);
-    }
-    ~Hourglass() { services_.setMousePointer(before_); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-
-  private:
-    Services& services_;
-    MousePointer before_;
-};
-
 Label* addLabel(Form& form, const char* caption, QRect place, int alignment) {
     auto* label = form.add<Label>();
     label->setCaption(caption);
@@ -135,7 +120,7 @@ ForceFieldWindow::ForceFieldWindow(HostObject& host, Services& services, ForceFi
 }
 
 void ForceFieldWindow::SendForceField(const VectorField& field) {
-    Hourglass busy(services());
+    BusyPointer busy(services());
     const forcefield::EncodedField encoded = forcefield::encodeField(field);
     host().Wex_CreateFF();
     host().Wex_SetFF(encoded.BX, encoded.BY);
@@ -206,7 +191,7 @@ bool startDriftmap(HostObject& host, Services& services) {
     host.Wex_GetAlphabits();
     ForceFields fields;
     {
-        Hourglass busy(services);
+        BusyPointer busy(services);
         fields = forcefield::BuildForceFields(W, H, R, G, B);
     }
     auto* window = new ForceFieldWindow(host, services, std::move(fields));

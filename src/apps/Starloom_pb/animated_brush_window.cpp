@@ -53,9 +53,7 @@ AnimatedBrushWindow::AnimatedBrushWindow(FxBrushWindow& owner) : Form(&owner), o
     frameCount_ = add<TextBox>();
     frameCount_->setGeometry(186, 54, 77, 21);
     frameCount_->setText("30");
-    begin_ = add<kv_button>();
-    begin_->setCaption("Begin");
-    begin_->setGeometry(204, 86, 111, 21);
+    begin_ = add<kv_button>("Begin", QRect(204, 86, 111, 21));
 
     caster_.DoneDoRender = [this] { renderDone(); };
     connect(begin_, &kv_button::Click, this, [this] { Begin(); });

@@ -45,7 +45,6 @@ class RunTest : public PrivateTemp, public testing::EditorTest {
     // Starts on a brush of w x h with `frames` animated frames; frame 0 all
     // one colour when `colour` is given.
     void startWith(int32_t w, int32_t h, int32_t frames, std::optional<QRgb> colour = {}) {
-        h_ = h;
         FrameStackSet f = animFrames(w, h, frames, 255);
         if (colour)
             for (int32_t y = 0; y < h; ++y)
@@ -54,12 +53,7 @@ class RunTest : public PrivateTemp, public testing::EditorTest {
                     f.g(x, y, 0) = static_cast<uint8_t>(qGreen(*colour));
                     f.b(x, y, 0) = static_cast<uint8_t>(qBlue(*colour));
                 }
-        this->h.model.setBrush(testing::patternPlanes(w, h));
-        this->h.model.setAnimBrush(f);
-        ASSERT_TRUE(startCadenza(this->h.host, this->h.services));
-        this->w = this->h.window<EditorWindow>("Cadenza");
-        ASSERT_NE(this->w, nullptr);
-        c = &this->w->controls();
+        startOn(w, h, f);
     }
     // How many pixels of the timeline show that colour, outside row `skipRow`.
     int timelinePixels(QRgb colour, int skipRow = -1) const {
@@ -89,8 +83,6 @@ class RunTest : public PrivateTemp, public testing::EditorTest {
     void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
     void render() { click(c->render); }
     QString undoPath() { return h.model.Wex_GetTempDir() + "/CadenzaUndo.dat"; }
-
-    int32_t h_ = kH;
 };
 
 // ---- keys and the timeline ----

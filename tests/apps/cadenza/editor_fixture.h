@@ -41,9 +41,11 @@ inline QImage painted(QSize size, const std::function<void(const PixelView&)>& p
 
 class EditorTest : public ::testing::Test {
   protected:
-    void start(uint8_t alpha = 255, int32_t frames = kFrames) {
-        h.model.setBrush(testing::patternPlanes(kW, kH));
-        if (frames > 0) h.model.setAnimBrush(animFrames(kW, kH, frames, alpha));
+    void start(uint8_t alpha = 255) { startOn(kW, kH, animFrames(kW, kH, kFrames, alpha)); }
+    // Starts the editor on a brush of w x h whose animated brush is `frames`.
+    void startOn(int32_t width, int32_t height, const FrameStackSet& frames) {
+        h.model.setBrush(testing::patternPlanes(width, height));
+        h.model.setAnimBrush(frames);
         ASSERT_TRUE(startCadenza(h.host, h.services));
         w = h.window<EditorWindow>("Cadenza");
         ASSERT_NE(w, nullptr);
