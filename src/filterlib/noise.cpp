@@ -280,26 +280,25 @@ void noiseRowChunk(const float* xs, int32_t n, const RowPlane& plane, float* out
         int32_t end = first + 1;
         while (end < n && cells[end] == cx)
             ++end;
-        if (!haveCell || cx != cellX) {
-            // Neighbouring cells share the four corners between them.
-            if (haveCell && cx == cellX + 1) {
-                for (int k = 0; k < 8; k += 2) {
-                    h[k] = h[k + 1];
-                    h[k + 1] = plane.cornerHash(cx, k + 1);
-                }
-            } else if (haveCell && cx == cellX - 1) {
-                for (int k = 0; k < 8; k += 2) {
-                    h[k + 1] = h[k];
-                    h[k] = plane.cornerHash(cx, k);
-                }
-            } else {
-                for (int k = 0; k < 8; ++k)
-                    h[k] = plane.cornerHash(cx, k);
+        // A run ends where the cell changes, so each run has a new cell.
+        // Neighbouring cells share the four corners between them.
+        if (haveCell && cx == cellX + 1) {
+            for (int k = 0; k < 8; k += 2) {
+                h[k] = h[k + 1];
+                h[k + 1] = plane.cornerHash(cx, k + 1);
             }
-            cellGradients(h, plane, g);
-            cellX = cx;
-            haveCell = true;
+        } else if (haveCell && cx == cellX - 1) {
+            for (int k = 0; k < 8; k += 2) {
+                h[k + 1] = h[k];
+                h[k] = plane.cornerHash(cx, k);
+            }
+        } else {
+            for (int k = 0; k < 8; ++k)
+                h[k] = plane.cornerHash(cx, k);
         }
+        cellGradients(h, plane, g);
+        cellX = cx;
+        haveCell = true;
         // A last partial vector spills into the next run's slots, which that
         // run then overwrites.
         for (int32_t at = first; at < end; at += kLanes)

@@ -119,7 +119,7 @@ void paintPreview(const halo::RgbPlanes& result, int32_t S, const PreviewSurface
         uint32_t* row = surface.pixels + (y + top) * surface.stride;
         for (int32_t x = from; x < to; ++x) {
             const size_t i = rowStart + static_cast<size_t>(x);
-            row[left + x] = 0xFF000000u | uint32_t{sr[i]} << 16 | uint32_t{sg[i]} << 8 | sb[i];
+            row[left + x] = opaqueRgb(sr[i], sg[i], sb[i]);
         }
     }
 }
@@ -149,12 +149,11 @@ double leadingNumber(std::string_view text) {
             tinyExponent = minus;
         }
     }
-    // from_chars reads a plain decimal whatever the locale, but takes no '+'.
-    std::string number(text.substr(start, i - start));
-    number.erase(std::remove(number.begin(), number.end(), '+'), number.end());
+    // from_chars reads a plain decimal whatever the locale; the sign is
+    // already taken, and a '+' in the exponent it takes itself.
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
     if (error == std::errc::result_out_of_range)
         value = tinyExponent ? 0.0 : std::numeric_limits<double>::infinity();
     return negative ? -value : value;

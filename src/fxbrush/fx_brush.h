@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "halo/halocaster.h"
+#include "pixels/pixel_view.h"
 #include "pixels/pixels.h"
 
 namespace wex::fxbrush {
@@ -72,12 +73,7 @@ void storeFrame(const halo::RgbPlanes& result, int32_t S, int32_t f, FrameStackS
 
 // A picture to paint a preview into: 32-bit pixels 0xFFRRGGBB, rows `stride`
 // pixels apart.
-struct PreviewSurface {
-    uint32_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    ptrdiff_t stride = 0;
-};
+using PreviewSurface = PixelView;
 
 // Paints the pixels the walk visits, centred on (round(width / 2),
 // round(height / 2)): walk pixel (x, y) lands on

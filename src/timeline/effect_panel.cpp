@@ -1,14 +1,15 @@
 #include "timeline/effect_panel.h"
 
 #include "effects/process_frame.h"
+#include "forms/canvas_view.h"
 #include "forms/controls.h"
 #include "forms/form.h"
 #include "forms/hprop.h"
 #include "forms/kv_button.h"
 #include "forms/picture_box.h"
 #include "frame/startup.h"
-#include "timeline/canvas_view.h"
 #include "timeline/editor.h"
+#include "timeline/painters.h"
 #include "timeline/raised_flag.h"
 
 namespace wex {

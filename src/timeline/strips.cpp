@@ -1,6 +1,7 @@
 #include "timeline/strips.h"
 
-#include "timeline/canvas_view.h"
+#include "forms/canvas_view.h"
+#include "timeline/painters.h"
 
 namespace wex {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "forms/canvas.h"
+#include "forms/canvas_view.h"
 #include "pixels/rounding.h"
-#include "timeline/canvas_view.h"
 #include "timeline/painters.h"
 
 namespace wex::timeline {

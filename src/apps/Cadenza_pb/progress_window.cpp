@@ -5,12 +5,12 @@
 #include <QPainterPath>
 #include <cstdlib>
 
+#include "forms/canvas_view.h"
 #include "forms/controls.h"
 #include "forms/kv_button.h"
 #include "forms/picture_box.h"
 #include "forms/timer.h"
 #include "frame/plugin_window.h"
-#include "timeline/canvas_view.h"
 
 namespace wex {
 namespace {

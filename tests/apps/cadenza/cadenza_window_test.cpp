@@ -10,6 +10,7 @@
 #include "apps/Cadenza_pb/editor_window.h"
 #include "editor_fixture.h"
 #include "effects/process_frame.h"
+#include "forms/canvas_view.h"
 #include "forms/controls.h"
 #include "forms/hprop.h"
 #include "forms/kv_button.h"
@@ -19,7 +20,7 @@
 #include "forms/scroll_bar.h"
 #include "host/model/demo_data.h"
 #include "in_process_host.h"
-#include "timeline/canvas_view.h"
+#include "timeline/painters.h"
 
 namespace wex {
 namespace {

@@ -1,8 +1,8 @@
-// The painters' view of a picture area's persistent image.
+// A painter's view of a picture area's persistent image.
 #pragma once
 
 #include "forms/canvas.h"
-#include "timeline/painters.h"
+#include "pixels/pixel_view.h"
 
 namespace wex {
 
