@@ -34,9 +34,7 @@ TEST(FrameEndToEnd, HandsOverIsShownAndEndsWhenClosed) {
         << out.toStdString() << probe.readAllStandardError().toStdString();
 
     QDBusConnection conn = bus.connect();
-    QDBusMessage log = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                      bus::kControlInterface, "CallLog");
-    const QStringList calls = conn.call(log).arguments().value(0).toStringList();
+    const QStringList calls = testing::callLog(conn);
     const int pens = calls.indexOf("Wex_GetInterfacePen(\"background\")");
     const int handOver = calls.indexOf("Wex_SendFormObject(form /Forms/Probe, 0)");
     ASSERT_GE(handOver, 0) << calls.join("\n").toStdString();

@@ -103,8 +103,18 @@ QDBusMessage controlCall(QDBusConnection& conn, const QString& method, const QVa
     return conn.call(call);
 }
 
+QStringList controlList(QDBusConnection& conn, const QString& method) {
+    return controlCall(conn, method).arguments().value(0).toStringList();
+}
+
 QStringList callLog(QDBusConnection& conn) {
-    return controlCall(conn, "CallLog").arguments().value(0).toStringList();
+    return controlList(conn, "CallLog");
+}
+
+QString busNameOf(QDBusConnection& conn, qint64 pid) {
+    for (const QString& name : conn.interface()->registeredServiceNames().value())
+        if (name.startsWith(':') && conn.interface()->servicePid(name).value() == pid) return name;
+    return {};
 }
 
 QString buildPath(const QString& relative) {

@@ -56,8 +56,13 @@ class HostProcess {
 // A call of the host's control interface ("Wexfield.Control"), answered.
 QDBusMessage controlCall(QDBusConnection& conn, const QString& method,
                          const QVariantList& args = {});
+// The list a control call without arguments answers ("CallLog", "Messages").
+QStringList controlList(QDBusConnection& conn, const QString& method);
 // Every automation call the host has logged so far.
 QStringList callLog(QDBusConnection& conn);
+// The unique bus name of a process on conn's bus, found through the bus
+// daemon; empty when it has none.
+QString busNameOf(QDBusConnection& conn, qint64 pid);
 
 // Paths of built programs, from the build tree the tests belong to.
 QString buildPath(const QString& relative);

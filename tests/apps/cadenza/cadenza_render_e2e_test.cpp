@@ -17,6 +17,7 @@
 #include "forms/picture_box.h"
 #include "forms/recording_services.h"
 #include "frame/hand_over.h"
+#include "mouse_events.h"
 #include "private_bus.h"
 #include "timeline/import_brush.h"
 
@@ -28,11 +29,8 @@ using testing::PrivateBus;
 using testing::waitFor;
 
 void pressOn(QWidget* target, QPointF at) {
-    QMouseEvent down(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
-                     Qt::LeftButton, {});
-    QCoreApplication::sendEvent(target, &down);
-    QMouseEvent up(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, {}, {});
-    QCoreApplication::sendEvent(target, &up);
+    testing::sendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    testing::sendMouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton, {});
 }
 
 FrameStackSet hostAnimBrush(HostObject& host) {

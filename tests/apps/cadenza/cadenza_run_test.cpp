@@ -17,6 +17,7 @@
 #include "forms/menu.h"
 #include "forms/picture_box.h"
 #include "forms/scroll_bar.h"
+#include "mouse_events.h"
 #include "timeline/timeline_view.h"
 #include "timeline/undo_store.h"
 
@@ -65,16 +66,13 @@ class RunTest : public PrivateTemp, public testing::EditorTest {
         return n;
     }
     void press(QWidget* target, Qt::MouseButton button, QPointF at) {
-        QMouseEvent e(QEvent::MouseButtonPress, at, target->mapToGlobal(at), button, button, {});
-        QCoreApplication::sendEvent(target, &e);
+        testing::sendMouse(target, QEvent::MouseButtonPress, at, button, button);
     }
     void moveTo(QWidget* target, Qt::MouseButton held, QPointF at) {
-        QMouseEvent e(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, held, {});
-        QCoreApplication::sendEvent(target, &e);
+        testing::sendMouse(target, QEvent::MouseMove, at, Qt::NoButton, held);
     }
     void release(QWidget* target, Qt::MouseButton button, QPointF at) {
-        QMouseEvent e(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), button, {}, {});
-        QCoreApplication::sendEvent(target, &e);
+        testing::sendMouse(target, QEvent::MouseButtonRelease, at, button, {});
     }
     void clickAt(QWidget* target, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
         press(target, button, at);

@@ -59,10 +59,7 @@ TEST(DriftmapEndToEnd, HostHoldsAndSavesTheContourFieldOfItsPicture) {
 
     // Close the panel as the host would; the program ends and the host keeps
     // the field.
-    QString programName;
-    for (const QString& name : conn.interface()->registeredServiceNames().value())
-        if (conn.interface()->servicePid(name).value() == uint(program.processId()))
-            programName = name;
+    const QString programName = testing::busNameOf(conn, program.processId());
     ASSERT_FALSE(programName.isEmpty());
     conn.call(QDBusMessage::createMethodCall(programName, "/Forms/ForceField", bus::kFormInterface,
                                              "Unload"),

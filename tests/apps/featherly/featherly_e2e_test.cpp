@@ -27,19 +27,6 @@ using testing::HostProcess;
 using testing::PrivateBus;
 using testing::waitFor;
 
-QStringList controlCall(QDBusConnection& conn, const char* method) {
-    const QDBusMessage call = QDBusMessage::createMethodCall(bus::kHostService, bus::kControlPath,
-                                                             bus::kControlInterface, method);
-    return conn.call(call).arguments().value(0).toStringList();
-}
-
-// The unique bus name of a process, found through the bus daemon.
-QString busNameOf(QDBusConnection& conn, qint64 pid) {
-    for (const QString& name : conn.interface()->registeredServiceNames().value())
-        if (name.startsWith(':') && conn.interface()->servicePid(name).value() == pid) return name;
-    return {};
-}
-
 TEST(FeatherlyEndToEnd, StartsOnTheDemoBrushHandsOverAndEndsWhenUnloaded) {
     PrivateBus bus;
     HostProcess host(bus, {"--headless", "--demo"});
@@ -51,14 +38,13 @@ TEST(FeatherlyEndToEnd, StartsOnTheDemoBrushHandsOverAndEndsWhenUnloaded) {
     ASSERT_TRUE(program.waitForStarted());
     // The wallpaper is asked last in the load handler, which runs when the
     // host shows the window.
-    ASSERT_TRUE(waitFor([&] {
-        return controlCall(conn, "CallLog").contains("Wex_WallpaperFilename()");
-    })) << program.readAll().toStdString();
+    ASSERT_TRUE(waitFor([&] { return testing::callLog(conn).contains("Wex_WallpaperFilename()"); }))
+        << program.readAll().toStdString();
 
-    EXPECT_EQ(controlCall(conn, "CallLog"), testing::featherlyStartupCalls());
-    EXPECT_TRUE(controlCall(conn, "Messages").isEmpty());
+    EXPECT_EQ(testing::callLog(conn), testing::featherlyStartupCalls());
+    EXPECT_TRUE(testing::controlList(conn, "Messages").isEmpty());
 
-    const QString name = busNameOf(conn, program.processId());
+    const QString name = testing::busNameOf(conn, program.processId());
     ASSERT_FALSE(name.isEmpty());
     conn.call(
         QDBusMessage::createMethodCall(name, "/Forms/Featherly", bus::kFormInterface, "Unload"),
@@ -77,10 +63,9 @@ TEST(FeatherlyEndToEnd, WithoutABrushTheHostSaysSoAndTheProgramEnds) {
     program.start(testing::programExecutable("Featherly_pb"));
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(controlCall(conn, "Messages"), QStringList({"No brush"}));
-    EXPECT_EQ(controlCall(conn, "CallLog"),
-              QStringList(
-                  {"Wex_GetBrushWidth()", "Wex_GetBrushHeight()", "Wex_MessageBox(\"No brush\")"}));
+    EXPECT_EQ(testing::controlList(conn, "Messages"), QStringList({"No brush"}));
+    EXPECT_EQ(testing::callLog(conn), QStringList({"Wex_GetBrushWidth()", "Wex_GetBrushHeight()",
+                                                   "Wex_MessageBox(\"No brush\")"}));
 }
 
 TEST(FeatherlyEndToEnd, ApplyLeavesTheHostsBrushWithTheFeatheredAlpha) {

@@ -15,6 +15,7 @@
 #include "forms/picture_box.h"
 #include "forms/scroll_bar.h"
 #include "in_process_host.h"
+#include "mouse_events.h"
 
 namespace wex {
 namespace {
@@ -75,11 +76,7 @@ QImage previewFor(const PlaneSet& fetched, const Inputs& in) {
     return DrawThumb(feathered(fetched, in), 153, 117);
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
-               Qt::MouseButtons held) {
-    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
+using testing::sendMouse;
 
 class FeatherlyTest : public ::testing::Test {
   protected:

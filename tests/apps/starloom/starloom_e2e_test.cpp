@@ -33,12 +33,6 @@ using testing::waitFor;
 using testing::callLog;
 using testing::controlCall;
 
-QString busNameOf(QDBusConnection& conn, qint64 pid) {
-    for (const QString& name : conn.interface()->registeredServiceNames().value())
-        if (name.startsWith(':') && conn.interface()->servicePid(name).value() == pid) return name;
-    return {};
-}
-
 PlaneSet hostBrush(HostObject& host) {
     PlaneSet brush;
     brush.r = host.Wex_GetBrushRBuffer();
@@ -84,7 +78,7 @@ TEST(StarloomEndToEnd, StartsOnTheFirstSampleMakesItTheHostsBrushAndEndsWhenUnlo
     const halo::RgbPlanes first = testing::renderStill(settingsFor(folder, folder.names().first()));
     EXPECT_EQ(hostBrush(*host), asHostKeepsIt(first, 120));
 
-    const QString name = busNameOf(conn, program.processId());
+    const QString name = testing::busNameOf(conn, program.processId());
     ASSERT_FALSE(name.isEmpty());
     conn.call(
         QDBusMessage::createMethodCall(name, "/Forms/Starloom", bus::kFormInterface, "Unload"),

@@ -10,6 +10,7 @@
 #include "apps/Starloom_pb/fx_brush_window.h"
 #include "forms/file_list_box.h"
 #include "in_process_host.h"
+#include "mouse_events.h"
 #include "starloom_fixture.h"
 
 namespace wex::testing {
@@ -32,12 +33,6 @@ inline QStringList putBrushCalls(int32_t S, const QString& mode = "Airbrush", in
             "Wex_Refresh_BrushDisplays()",
             "Wex_SetBrushMode(\"" + mode + "\")",
             QString("Wex_SetBrushSteps(%1)").arg(steps)};
-}
-
-inline void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
-                      Qt::MouseButtons held) {
-    QMouseEvent event(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
 }
 
 class StarloomTest : public ::testing::Test {
