@@ -18,4 +18,11 @@ const QStringList& hostMethodNames() {
     return names;
 }
 
+void sendAnimBrushChannels(HostObject& host, const FrameStackSet& frames) {
+    host.Wex_SeAnimtBrush_R(frames.r);
+    host.Wex_SeAnimtBrush_G(frames.g);
+    host.Wex_SeAnimtBrush_B(frames.b);
+    host.Wex_SeAnimtBrush_A(frames.a);
+}
+
 }  // namespace wex

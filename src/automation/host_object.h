@@ -48,4 +48,8 @@ class HostObject {
 // The canonical names of every method, in the order of host_methods.h.
 const QStringList& hostMethodNames();
 
+// Sends the four channels of an animated brush, R, G, B then A, into the
+// animated brush the host has made for them.
+void sendAnimBrushChannels(HostObject& host, const FrameStackSet& frames);
+
 }  // namespace wex

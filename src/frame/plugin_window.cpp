@@ -40,6 +40,14 @@ void centreWindow(QWidget& window, const QRect& owner) {
     window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+void showInFront(QWidget& window) {
+    window.show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window.raise();
+        window.activateWindow();
+    }
+}
+
 PluginWindow::PluginWindow(HostObject& host, Services& services, WindowBorder border, int width,
                            int height, WindowPlacement placement)
     : host_(host), services_(services), placement_(placement) {
@@ -50,11 +58,7 @@ PluginWindow::PluginWindow(HostObject& host, Services& services, WindowBorder bo
 void PluginWindow::showOverOwner(const QRect& owner) {
     if (placement_ == WindowPlacement::OwnerCentre) centreWindow(*this, owner);
     if (placement_ == WindowPlacement::ScreenCentre) centreWindow(*this, {});
-    show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        raise();
-        activateWindow();
-    }
+    showInFront(*this);
 }
 
 void PluginWindow::prefsCallback() {

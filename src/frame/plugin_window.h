@@ -29,6 +29,9 @@ void applyWindowConvention(QWidget& window, WindowBorder border, int width, int 
 
 // Moves the window so it is centred over `owner` (empty: the screen it is on).
 void centreWindow(QWidget& window, const QRect& owner);
+// Shows the window and brings it to the front (where there is a screen to
+// bring it to).
+void showInFront(QWidget& window);
 
 class PluginWindow : public Form, public HostedWindow {
     Q_OBJECT

@@ -223,10 +223,14 @@ void DrawThumbStrip(const PixelView& strip, const FrameStackSet& frames, int32_t
     }
 }
 
+void shadeBack(const PixelView& target, int32_t backColor, int32_t sweep) {
+    HighlightBox(target, 0, 0, target.width, target.height, backColor & 0xFF,
+                 (backColor >> 8) & 0xFF, (backColor >> 16) & 0xFF, sweep);
+}
+
 void paintStrip(const PixelView& strip, int32_t backColor, const FrameStackSet& frames, int32_t W,
                 int32_t H, int32_t FrameCount) {
-    HighlightBox(strip, 0, 0, strip.width, strip.height, backColor & 0xFF, (backColor >> 8) & 0xFF,
-                 (backColor >> 16) & 0xFF, 80);
+    shadeBack(strip, backColor, 80);
     DrawThumbStrip(strip, frames, W, H, FrameCount);
 }
 

@@ -27,6 +27,10 @@ namespace wex {
 void HighlightBox(const PixelView& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   int32_t red, int32_t green, int32_t blue, int32_t sweep);
 
+// A whole view shaded so from a back colour (0x00BBGGRR), over (0, 0)-(width,
+// height).
+void shadeBack(const PixelView& target, int32_t backColor, int32_t sweep);
+
 // The preview: the frame in `result` (R, G, B) stretched over the whole view,
 // bilinear on a table of twice the view's resolution and then averaged 2 x 2,
 // over a checkerboard of 192 and 128 greys in 16-pixel squares, blended by

@@ -104,10 +104,7 @@ bool handOffFrames(HostObject& host, const FrameStore& store, const FrameStackSe
     if (T <= 1) return false;
     NeedNewBrush(host, store);
     host.Wex_CreateNewAnBr(T);
-    host.Wex_SeAnimtBrush_R(frames.r);
-    host.Wex_SeAnimtBrush_G(frames.g);
-    host.Wex_SeAnimtBrush_B(frames.b);
-    host.Wex_SeAnimtBrush_A(frames.a);
+    sendAnimBrushChannels(host, frames);
     host.Wex_Refresh_BrushDisplays();
     return true;
 }

@@ -23,9 +23,7 @@ constexpr int32_t kCurve = rgb(170, 170, 255);
 constexpr int32_t kScrollLimit = 32767;  // the scroll bar's values are 16-bit
 
 void drawBackground(Canvas& canvas) {
-    const int32_t back = canvas.backColor();
-    HighlightBox(viewOf(canvas), 0, 0, canvas.width(), canvas.height(), back & 0xFF,
-                 (back >> 8) & 0xFF, (back >> 16) & 0xFF, 179);
+    shadeBack(viewOf(canvas), canvas.backColor(), 179);
     canvas.imageChanged();
 }
 

@@ -50,10 +50,7 @@ void GridWindow::convert() {
         const FrameStackSet frames = cutGrid(picture_.planes, picture_.width, picture_.height, r);
         host().Wex_CreateEmptyBrush(picture_.width / r.nx, picture_.height / r.ny);
         host().Wex_CreateNewAnBr(r.n - 1);
-        host().Wex_SeAnimtBrush_R(frames.r);
-        host().Wex_SeAnimtBrush_G(frames.g);
-        host().Wex_SeAnimtBrush_B(frames.b);
-        host().Wex_SeAnimtBrush_A(frames.a);
+        sendAnimBrushChannels(host(), frames);
         host().Wex_ActivateCustomBrush();
         host().Wex_Refresh_BrushDisplays();
     });

@@ -1,6 +1,5 @@
 #include "apps/Starloom_pb/animated_brush_window.h"
 
-#include <QGuiApplication>
 
 #include "apps/Starloom_pb/fx_brush_window.h"
 #include "apps/Starloom_pb/render_preview.h"
@@ -61,11 +60,7 @@ AnimatedBrushWindow::AnimatedBrushWindow(FxBrushWindow& owner) : Form(&owner), o
 
 void AnimatedBrushWindow::open() {
     if (!isVisible()) centreWindow(*this, owner_.frameGeometry());
-    show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        raise();
-        activateWindow();
-    }
+    showInFront(*this);
 }
 
 void AnimatedBrushWindow::onLoad() {
@@ -106,10 +101,7 @@ void AnimatedBrushWindow::sendFrames(int32_t lastFrame) {
         host.Wex_CreateEmptyBrush(size_, size_);
         host.Wex_ActivateCustomBrush();
         host.Wex_CreateNewAnBr(lastFrame);
-        host.Wex_SeAnimtBrush_R(frames_.r);
-        host.Wex_SeAnimtBrush_G(frames_.g);
-        host.Wex_SeAnimtBrush_B(frames_.b);
-        host.Wex_SeAnimtBrush_A(frames_.a);
+        sendAnimBrushChannels(host, frames_);
     } catch (const std::exception&) {
         owner_.services().messageBox(
             "This feature is not be available in this version of Wexfield");
