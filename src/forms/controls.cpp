@@ -100,6 +100,13 @@ Label::Label(QWidget* parent) : QLabel(parent), PaletteColours(this, kWindowBack
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
+Label::Label(const QString& caption, const QRect& place, int alignment, QWidget* parent)
+    : Label(parent) {
+    setCaption(caption);
+    setTextAlignment(alignment);
+    setGeometry(place);
+}
+
 void Label::setCaption(const QString& caption) {
     if (caption == text()) return;
     setText(caption);

@@ -106,6 +106,8 @@ class Label : public QLabel, public Control, public PaletteColours<Label> {
     enum Alignment { Left = 0, Right = 1, Centre = 2 };
 
     explicit Label(QWidget* parent = nullptr);
+    // A label with its caption, place and alignment set.
+    Label(const QString& caption, const QRect& place, int alignment, QWidget* parent = nullptr);
     ControlKind kind() const override { return ControlKind::Label; }
 
     void setCaption(const QString& caption);

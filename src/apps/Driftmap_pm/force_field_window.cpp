@@ -20,11 +20,8 @@ constexpr int kHeight = 163;
 constexpr int32_t kDesignEdge = 0x404040;
 
 Label* addLabel(Form& form, const char* caption, QRect place, int alignment) {
-    auto* label = form.add<Label>();
-    label->setCaption(caption);
-    label->setTextAlignment(alignment);
+    auto* label = form.add<Label>(caption, place, alignment);
     label->setTransparent(true);
-    label->setGeometry(place);
     return label;
 }
 

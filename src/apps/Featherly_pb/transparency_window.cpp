@@ -90,10 +90,7 @@ TransparencyWindow::TransparencyWindow(HostObject& host, Services& services,
     preview_->setGeometry(276, 8, 153, 117);
     preview_->setBackColor(0x000000);
 
-    auto* softnessLabel = add<Label>();
-    softnessLabel->setCaption("Softness");
-    softnessLabel->setTextAlignment(Label::Right);
-    softnessLabel->setGeometry(10, 138, 64, 15);
+    add<Label>("Softness", QRect(10, 138, 64, 15), Label::Right);
     // The value is left at the slider's own start, 0: no softening until the
     // user asks for it.
     softness_ = add<HProp>();

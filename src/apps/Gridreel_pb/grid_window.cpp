@@ -12,10 +12,7 @@ namespace wex {
 namespace {
 
 TextBox* addNumberBox(Form& form, const char* caption, int y) {
-    auto* label = form.add<Label>();
-    label->setCaption(caption);
-    label->setTextAlignment(Label::Right);
-    label->setGeometry(4, y + 3, 128, 16);
+    form.add<Label>(caption, QRect(4, y + 3, 128, 16), Label::Right);
     auto* box = form.add<TextBox>();
     box->setGeometry(136, y, 81, 19);
     // Pasted text is not filtered; Ok checks what the boxes hold.

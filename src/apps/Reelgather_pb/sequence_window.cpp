@@ -33,10 +33,7 @@ SequenceWindow::SequenceWindow(HostObject& host, Services& services)
     bannerText_->setTransparent(true);
     bannerText_->setGeometry(8, 4, 233, 53);
 
-    auto* typeLabel = add<Label>();
-    typeLabel->setCaption("File type");
-    typeLabel->setTextAlignment(Label::Right);
-    typeLabel->setGeometry(8, 74, 124, 18);
+    add<Label>("File type", QRect(8, 74, 124, 18), Label::Right);
     type_ = add<ComboBox>();
     type_->addItems({"Targa", "Bmp"});
     type_->setGeometry(138, 70, 101, 22);

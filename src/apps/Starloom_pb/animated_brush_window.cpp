@@ -1,6 +1,5 @@
 #include "apps/Starloom_pb/animated_brush_window.h"
 
-
 #include "apps/Starloom_pb/fx_brush_window.h"
 #include "apps/Starloom_pb/render_preview.h"
 #include "forms/controls.h"
@@ -21,10 +20,7 @@ constexpr int kSpeedMax = 100;
 constexpr int kSpeedStart = 10;
 
 void addLabel(Form& form, const char* caption, int y) {
-    auto* label = form.add<Label>();
-    label->setCaption(caption);
-    label->setTextAlignment(Label::Right);
-    label->setGeometry(112, y, 68, 15);
+    form.add<Label>(caption, QRect(112, y, 68, 15), Label::Right);
 }
 
 HProp* addSpeedSlider(Form& form, const char* caption, int y) {

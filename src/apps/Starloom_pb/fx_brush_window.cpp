@@ -22,10 +22,7 @@ constexpr int32_t kBlack = 0x000000;
 constexpr int32_t kSizeCircleColour = 0xC0C0C0;
 
 HProp* addSlider(Form& form, const char* caption, int y, int max, int value) {
-    auto* label = form.add<Label>();
-    label->setCaption(caption);
-    label->setTextAlignment(Label::Right);
-    label->setGeometry(8, y + 1, 58, 15);
+    form.add<Label>(caption, QRect(8, y + 1, 58, 15), Label::Right);
     auto* slider = form.add<HProp>();
     slider->setGeometry(72, y, 219, 17);
     slider->setMin(0);
