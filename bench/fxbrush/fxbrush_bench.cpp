@@ -7,24 +7,25 @@
 // 20 ms. animated_30x120/<sample> is everything "Begin" costs before the
 // hand-off at the start settings: 30 frames of render, frame store and
 // preview; budget 0.5 s. budget_ratio = budget / time, so below 1 is a miss.
-// Single-threaded, as the programs run; ratios are taken on CPU time.
+// Single-threaded, as the programs run; ratios are taken on this thread's
+// CPU time.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "fxbrush/fx_brush.h"
 #include "plain_walk.h"
+#include "render_budget.h"
 
 namespace {
 
 using namespace wex;
 using namespace wex::fxbrush;
 
-constexpr double kStillBudget = 0.020;
-constexpr double kAnimationBudget = 0.5;
+using wex::bench::kAnimationBudget;
+using wex::bench::kStillBudget;
+using wex::bench::threadSeconds;
 
 // A preview surface of its own.
 struct Pad {
@@ -38,16 +39,15 @@ struct Pad {
 // reports both (CPU time) and their ratio.
 void compare(benchmark::State& state, const std::function<void()>& library,
              const std::function<void()>& plain) {
-    const std::clock_t start = std::clock();
+    const double start = threadSeconds();
     for (auto _ : state)
         library();
-    const std::clock_t middle = std::clock();
+    const double middle = threadSeconds();
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
         plain();
-    const std::clock_t end = std::clock();
+    const double libraryTime = middle - start;
+    const double plainTime = threadSeconds() - middle;
     const auto n = static_cast<double>(state.iterations());
-    const double libraryTime = static_cast<double>(middle - start) / CLOCKS_PER_SEC;
-    const double plainTime = static_cast<double>(end - middle) / CLOCKS_PER_SEC;
     state.counters["library_ms"] = 1000 * libraryTime / n;
     state.counters["plain_ms"] = 1000 * plainTime / n;
     state.counters["speedup"] = plainTime / libraryTime;
@@ -85,19 +85,16 @@ EffectSettings sample(const std::string& file, int32_t S) {
     return s;
 }
 
-// budget_ratio: the budget over the CPU time of one iteration since `start`.
 void reportBudget(benchmark::State& state, double budget, const halo::Halocaster& caster,
-                  std::clock_t start) {
-    if (!caster.lastError().empty()) state.SkipWithError(caster.lastError().c_str());
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    state.counters["budget_ratio"] = budget * static_cast<double>(state.iterations()) / seconds;
+                  double start) {
+    wex::bench::reportBudget(state, budget, caster.lastError(), start);
 }
 
 void stillBrush(benchmark::State& state, const std::string& file) {
     halo::Halocaster caster;
     setStill(caster, sample(file, 256));
     Pad pad(131);
-    const std::clock_t start = std::clock();
+    const double start = threadSeconds();
     for (auto _ : state) {
         caster.Render();
         const PlaneSet brush = brushFromResult(caster.RenderResult(), 256);
@@ -111,7 +108,7 @@ void animatedBrush(benchmark::State& state, const std::string& file) {
     halo::Halocaster caster;
     const EffectSettings settings = sample(file, 120);
     Pad pad(99);
-    const std::clock_t start = std::clock();
+    const double start = threadSeconds();
     for (auto _ : state) {
         FrameStackSet frames(120, 120, 29);
         for (int16_t f = 0; f < 30; ++f) {
@@ -135,15 +132,13 @@ int registerAll() {
         ->Arg(120)
         ->Arg(256)
         ->Unit(benchmark::kMicrosecond);
-    for (const auto& entry : std::filesystem::directory_iterator(FXBRUSH_SAMPLES_DIR)) {
-        if (entry.path().extension() != ".lfs") continue;
-        const std::string file = entry.path().filename().string();
-        const std::string name = entry.path().stem().string();
-        benchmark::RegisterBenchmark(("still_256/" + name).c_str(), stillBrush, file)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("animated_30x120/" + name).c_str(), animatedBrush, file)
-            ->Unit(benchmark::kMillisecond);
-    }
+    wex::bench::forEachSample(
+        FXBRUSH_SAMPLES_DIR, [](const std::string& file, const std::string& name) {
+            benchmark::RegisterBenchmark(("still_256/" + name).c_str(), stillBrush, file)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("animated_30x120/" + name).c_str(), animatedBrush, file)
+                ->Unit(benchmark::kMillisecond);
+        });
     return 0;
 }
 

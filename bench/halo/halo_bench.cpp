@@ -7,15 +7,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <filesystem>
+#include "render_budget.h"
 
 namespace {
 
 using wex::halo::Halocaster;
 
-constexpr double kStillBudget = 0.020;
-constexpr double kAnimationBudget = 0.5;
+using wex::bench::kAnimationBudget;
+using wex::bench::kStillBudget;
+using wex::bench::threadSeconds;
 
 Halocaster casterFor(const std::string& file, int16_t size) {
     Halocaster h;
@@ -25,18 +25,8 @@ Halocaster casterFor(const std::string& file, int16_t size) {
     return h;
 }
 
-// CPU time of this thread: the budgets are for one core, and a shared
-// machine stretches wall-clock time with other people's work.
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void reportBudget(benchmark::State& state, double budget, const Halocaster& h, double start) {
-    if (!h.lastError().empty()) state.SkipWithError(h.lastError().c_str());
-    state.counters["budget_ratio"] =
-        budget * static_cast<double>(state.iterations()) / (threadSeconds() - start);
+    wex::bench::reportBudget(state, budget, h.lastError(), start);
 }
 
 void stillRender(benchmark::State& state, const std::string& file) {
@@ -70,15 +60,13 @@ void animatedBrush(benchmark::State& state, const std::string& file) {
 }
 
 int registerSamples() {
-    for (const auto& entry : std::filesystem::directory_iterator(HALO_SAMPLES_DIR)) {
-        if (entry.path().extension() != ".lfs") continue;
-        const std::string file = entry.path().filename().string();
-        const std::string name = entry.path().stem().string();
-        benchmark::RegisterBenchmark(("still_256/" + name).c_str(), stillRender, file)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("animated_30x120/" + name).c_str(), animatedBrush, file)
-            ->Unit(benchmark::kMillisecond);
-    }
+    wex::bench::forEachSample(
+        HALO_SAMPLES_DIR, [](const std::string& file, const std::string& name) {
+            benchmark::RegisterBenchmark(("still_256/" + name).c_str(), stillRender, file)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("animated_30x120/" + name).c_str(), animatedBrush, file)
+                ->Unit(benchmark::kMillisecond);
+        });
     return 0;
 }
 
