@@ -140,10 +140,13 @@ void FastJitter(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sA, int32_
 
 namespace {
 
+// Coordinates are held within +-2^30, so that a cell and its neighbour at +1
+// fit an int32_t.
+constexpr float kHold = 1073741824.0f;  // 2^30
+
 // A coordinate held within +-2^30 (NaN and infinities count as 0), split into
 // its lattice cell and the fraction within it.
 inline void latticeSplit(float v, int32_t& cell, float& fraction) {
-    constexpr float kHold = 1073741824.0f;  // 2^30
     const float c = std::isfinite(v) ? std::clamp(v, -kHold, kHold) : 0.0f;
     const float fl = std::floor(c);
     cell = static_cast<int32_t>(fl);
@@ -227,7 +230,6 @@ inline void cellGradients(const uint32_t h[8], const RowPlane& p, CellGradients&
 // be -0 - +0 = -0 where latticeSplit has -0 - -0 = +0: adding +0 gives +0
 // there and changes nothing else, no other fraction being -0.
 inline void splitByTruncation(float v, int32_t& cell, float& fraction) {
-    constexpr float kHold = 1073741824.0f;  // 2^30
     const float finite = std::isfinite(v) ? v : 0.0f;
     // std::clamp, written so that GCC also vectorises the loop for AVX2.
     const float c = std::min(std::max(finite, -kHold), kHold);
