@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "automation/bus_names.h"
+#include "host/model/exchange_files.h"
 #include "host/server/program_launcher.h"
 
 namespace wex::host {
@@ -51,6 +52,24 @@ double ControlService::ForceFieldSettings(double& drag) {
     const auto s = model_.forceFieldSettings();
     drag = s.drag;
     return s.power;
+}
+void ControlService::ImportBrush(const QString& path) {
+    guarded([&] { importBrush(model_, path); });
+}
+void ControlService::ExportBrush(const QString& path) {
+    guarded([&] { exportBrush(model_, path); });
+}
+QString ControlService::ImportAnimBrush(const QString& path) {
+    return guarded([&] { return importAnimBrush(model_, path); });
+}
+int ControlService::ExportAnimBrush(const QString& path) {
+    return guarded([&] { return exportAnimBrush(model_, path); });
+}
+void ControlService::ExportForceField(const QString& path) {
+    guarded([&] { exportForceField(model_, path); });
+}
+void ControlService::ExportForceFieldWithin(const QString& path, const QString& bounds) {
+    guarded([&] { exportForceField(model_, path, readFieldBounds(bounds)); });
 }
 void ControlService::SetAnswer(const QString& kind, const QString& value) {
     guarded([&] { model_.setAnswer(kind, value); });

@@ -29,6 +29,13 @@ class ControlService : public QObject, protected QDBusContext {
     Q_SCRIPTABLE void ClearAnimBrush();
     Q_SCRIPTABLE void SaveForceField(const QString& xPath, const QString& yPath);
     Q_SCRIPTABLE double ForceFieldSettings(double& drag);
+    // Files of other applications, the format from the name's suffix.
+    Q_SCRIPTABLE void ImportBrush(const QString& path);
+    Q_SCRIPTABLE void ExportBrush(const QString& path);
+    Q_SCRIPTABLE QString ImportAnimBrush(const QString& path);
+    Q_SCRIPTABLE int ExportAnimBrush(const QString& path);
+    Q_SCRIPTABLE void ExportForceField(const QString& path);
+    Q_SCRIPTABLE void ExportForceFieldWithin(const QString& path, const QString& bounds);
     Q_SCRIPTABLE void SetAnswer(const QString& kind, const QString& value);
     Q_SCRIPTABLE QStringList Messages();
     Q_SCRIPTABLE QStringList CallLog();

@@ -1,16 +1,20 @@
 #include "host/window/host_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -19,6 +23,7 @@
 
 #include "automation/bus_names.h"
 #include "forms/qt_services.h"
+#include "host/model/exchange_files.h"
 #include "host/server/program_launcher.h"
 #include "host/window/host_images.h"
 
@@ -26,6 +31,26 @@ namespace wex::host {
 namespace {
 
 const QString kImageFilter = "Pictures (*.png *.bmp *.tga);;All files (*)";
+const QString kBrushFilter = "Brushes (*.gbr *.png *.bmp *.tga);;All files (*)";
+const QString kBrushExportFilter = "GIMP brush (*.gbr);;PNG picture (*.png)";
+const QString kAnimImportFilter =
+    "GIMP image pipe (*.gih);;Frames, one picture each (*.png *.bmp *.tga);;"
+    "Sprite sheet (*.png *.bmp *.tga)";
+const QString kAnimExportFilter =
+    "GIMP image pipe (*.gih);;Animated WebP (*.webp);;Numbered pictures (*.png)";
+const QString kFieldFilter = "Vector field (*.fga);;Flow map (*.png)";
+
+// The path with the suffix of the chosen filter's first pattern, unless it
+// already ends in one of the filter's.
+QString withSuffixOf(const QString& path, const QString& filter) {
+    static const QRegularExpression patterns(R"(\*\.(\w+))");
+    QStringList suffixes;
+    for (auto it = patterns.globalMatch(filter); it.hasNext();)
+        suffixes << it.next().captured(1);
+    if (suffixes.isEmpty() || suffixes.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive))
+        return path;
+    return path + "." + suffixes.first();
+}
 
 // The programs by the captions of their windows, in the order of the menu.
 const std::pair<const char*, const char*> kPlugins[] = {
@@ -116,7 +141,7 @@ HostWindow::HostWindow(HostModel& model, QWidget* parent)
     buildMenus();
     model_.setDialogs(&dialogs_);
     connect(&model_, &HostModel::changed, this, &HostWindow::refresh);
-    playTimer_.setInterval(80);
+    playTimer_.setInterval(kAnimPlaybackMs);
     connect(&playTimer_, &QTimer::timeout, this, [this] { showFrame(frame_ + 1); });
     for (auto part : {HostModel::Part::Picture, HostModel::Part::Brush, HostModel::Part::AnimBrush,
                       HostModel::Part::ForceField})
@@ -190,13 +215,13 @@ void HostWindow::buildMenus() {
     file->addAction("&Open picture...", QKeySequence::Open, this, [this] { openPicture(); });
     file->addAction("&Save picture as...", QKeySequence::SaveAs, this, [this] { savePicture(); });
     file->addSeparator();
-    file->addAction("Load &brush...", this, [this] { loadBrush(); });
-    file->addAction("Save brush as...", this, [this] { saveBrush(); });
+    file->addAction("Import &brush…", this, [this] { importBrushFile(); });
+    file->addAction("Export brush…", this, [this] { exportBrushFile(); });
     file->addSeparator();
-    file->addAction("Load animated brush from &files...", this, [this] { loadAnimFiles(); });
-    file->addAction("Load animated brush from a sprite &sheet...", this,
-                    [this] { loadSpriteSheet(); });
-    file->addAction("Save animated brush as numbered files...", this, [this] { saveAnimFrames(); });
+    file->addAction("Import &animated brush…", this, [this] { importAnimBrushFiles(); });
+    file->addAction("Export animated brush…", this, [this] { exportAnimBrushFile(); });
+    file->addSeparator();
+    file->addAction("Export &force field…", this, [this] { exportForceFieldFile(); });
     file->addSeparator();
     file->addAction("&Quit", QKeySequence::Quit, qApp, &QApplication::quit);
 
@@ -351,27 +376,37 @@ void HostWindow::savePicture() {
     if (!path.isEmpty()) runFileAction([&] { model_.savePicture(path); });
 }
 
-void HostWindow::loadBrush() {
-    const QString path = QFileDialog::getOpenFileName(this, "Load brush", {}, kImageFilter);
-    if (!path.isEmpty()) runFileAction([&] { model_.loadBrush(path); });
+void HostWindow::importBrushFile() {
+    const QString path = QFileDialog::getOpenFileName(this, "Import brush", {}, kBrushFilter);
+    if (!path.isEmpty()) runFileAction([&] { importBrush(model_, path); });
 }
 
-void HostWindow::saveBrush() {
-    const QString path = QFileDialog::getSaveFileName(this, "Save brush", {}, kImageFilter);
-    if (!path.isEmpty()) runFileAction([&] { model_.saveBrush(path); });
+void HostWindow::exportBrushFile() {
+    QString filter;
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Export brush", {}, kBrushExportFilter, &filter);
+    if (!path.isEmpty()) runFileAction([&] { exportBrush(model_, withSuffixOf(path, filter)); });
 }
 
-void HostWindow::loadAnimFiles() {
-    QStringList paths =
-        QFileDialog::getOpenFileNames(this, "Frames of the animated brush", {}, kImageFilter);
+void HostWindow::importAnimBrushFiles() {
+    QString filter;
+    QStringList paths = QFileDialog::getOpenFileNames(this, "Import animated brush", {},
+                                                      kAnimImportFilter, &filter);
     if (paths.isEmpty()) return;
-    paths.sort();
-    runFileAction([&] { model_.loadAnimBrush(paths); });
+    if (filter.startsWith("Sprite sheet")) {
+        loadSpriteSheet(paths.first());
+    } else if (filter.startsWith("Frames")) {
+        paths.sort();
+        runFileAction([&] { model_.loadAnimBrush(paths); });
+    } else {
+        runFileAction([&] {
+            const QString note = importAnimBrush(model_, paths.first());
+            if (!note.isEmpty()) statusBar()->showMessage(note);
+        });
+    }
 }
 
-void HostWindow::loadSpriteSheet() {
-    const QString path = QFileDialog::getOpenFileName(this, "Sprite sheet", {}, kImageFilter);
-    if (path.isEmpty()) return;
+void HostWindow::loadSpriteSheet(const QString& path) {
     bool ok = false;
     const int across =
         QInputDialog::getInt(this, "Sprite sheet", "Images across:", 4, 1, 4096, 1, &ok);
@@ -384,13 +419,40 @@ void HostWindow::loadSpriteSheet() {
     runFileAction([&] { model_.loadSpriteSheet(path, across, down, count); });
 }
 
-void HostWindow::saveAnimFrames() {
-    const QString folder = QFileDialog::getExistingDirectory(this, "Folder for the frames");
-    if (folder.isEmpty()) return;
+void HostWindow::exportAnimBrushFile() {
+    QString filter;
+    QString path =
+        QFileDialog::getSaveFileName(this, "Export animated brush", {}, kAnimExportFilter, &filter);
+    if (path.isEmpty()) return;
+    path = withSuffixOf(path, filter);
+    // Numbered pictures take the chosen name with the frame number before the suffix.
+    const bool numbered = filter.startsWith("Numbered");
+    if (numbered) {
+        const QFileInfo chosen(path);
+        path = chosen.dir().filePath(chosen.completeBaseName() + "_%03d." + chosen.suffix());
+    }
     runFileAction([&] {
-        const int n = model_.saveAnimBrush(folder + "/frame_%03d.png");
-        statusBar()->showMessage(QString("%1 frames written to %2").arg(n).arg(folder), 5000);
+        const int n = exportAnimBrush(model_, path);
+        statusBar()->showMessage(numbered ? QString("%1 frames written").arg(n) : path + " written",
+                                 5000);
     });
+}
+
+void HostWindow::exportForceFieldFile() {
+    QString filter;
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, "Export force field", {}, kFieldFilter, &filter);
+    if (chosen.isEmpty()) return;
+    const QString path = withSuffixOf(chosen, filter);
+    if (QFileInfo(path).suffix().toLower() != "fga") {
+        runFileAction([&] { exportForceField(model_, path); });
+        return;
+    }
+    bool ok = false;
+    const QString bounds = QInputDialog::getText(
+        this, "Export force field", "Bounds (min x, y, z and max x, y, z):", QLineEdit::Normal,
+        fieldBoundsText(defaultFieldBounds(model_)), &ok);
+    if (ok) runFileAction([&] { exportForceField(model_, path, readFieldBounds(bounds)); });
 }
 
 void HostWindow::launch(const QString& program) {

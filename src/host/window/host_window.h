@@ -83,11 +83,12 @@ class HostWindow : public QMainWindow {
     void runFileAction(const std::function<void()>& action);
     void openPicture();
     void savePicture();
-    void loadBrush();
-    void saveBrush();
-    void loadAnimFiles();
-    void loadSpriteSheet();
-    void saveAnimFrames();
+    void importBrushFile();
+    void exportBrushFile();
+    void importAnimBrushFiles();
+    void loadSpriteSheet(const QString& path);
+    void exportAnimBrushFile();
+    void exportForceFieldFile();
     void launch(const QString& program);
     void showHelp();
 
