@@ -192,6 +192,10 @@ TEST_F(HostModelTest, FailedExportsLeaveNoHalfWrittenFile) {
                     "no/folder/a.gih");
     expectHostError([&] { exportAnimBrush(m, file("a.gif")); }, "ExportAnimBrush",
                     "cannot tell the format");
+    expectHostError([&] { exportAnimBrush(m, file("f_%d_%d.png")); }, "ExportAnimBrush",
+                    "exactly one frame number");
+    expectHostError([&] { exportBrush(m, file("none.png")); }, "ExportBrush", "no custom brush");
+    expectHostError([&] { importBrush(m, file("none.png")); }, "ImportBrush", "none.png");
     EXPECT_EQ(readFile(file("anim.webp")), old);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"anim.webp"});
 }

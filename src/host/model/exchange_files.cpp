@@ -55,6 +55,16 @@ auto formatStep(const char* method, const char* doing, const QString& path, F&& 
     }
 }
 
+// Runs one of the model's own picture-file calls under this method's name.
+template <typename F>
+auto asMethod(const char* method, F&& call) {
+    try {
+        return call();
+    } catch (const HostError& e) {
+        throw HostError(method, e.reason());
+    }
+}
+
 std::vector<uint8_t> readBytes(const char* method, const QString& path) {
     return formatStep(method, "read", path,
                       [&] { return formats::readFileBytes(nativePath(path), kMaxFileBytes); });
@@ -69,7 +79,7 @@ void writeBytes(const char* method, const QString& path, std::span<const uint8_t
 void importBrush(HostModel& model, const QString& path) {
     const char* method = "ImportBrush";
     if (suffixOf(path) != QLatin1String("gbr")) {
-        model.loadBrush(path);
+        asMethod(method, [&] { model.loadBrush(path); });
         return;
     }
     const std::vector<uint8_t> bytes = readBytes(method, path);
@@ -82,7 +92,7 @@ void importBrush(HostModel& model, const QString& path) {
 void exportBrush(const HostModel& model, const QString& path) {
     const char* method = "ExportBrush";
     if (suffixOf(path) != QLatin1String("gbr")) {
-        model.saveBrush(path);
+        asMethod(method, [&] { model.saveBrush(path); });
         return;
     }
     if (!model.hasBrush()) throw HostError(method, QStringLiteral("the host has no custom brush"));
@@ -118,7 +128,7 @@ int exportAnimBrush(const HostModel& model, const QString& path, int32_t frameDe
         if (!QFileInfo(path).fileName().contains(QLatin1Char('%')))
             throw unknownFormat(method, path,
                                 ".gih, .webp, or numbered pictures such as frame_%03d.png");
-        return model.saveAnimBrush(path);
+        return asMethod(method, [&] { return model.saveAnimBrush(path); });
     }
     if (!model.hasAnimBrush())
         throw HostError(method, QStringLiteral("the host has no animated brush"));
