@@ -8,13 +8,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "formats/format_error.h"
-
 namespace wex::formats {
 namespace {
 
-FormatError failure(const char* doing, const std::filesystem::path& path, const std::string& why) {
-    return FormatError(std::string("cannot ") + doing + " \"" + path.string() + "\": " + why);
+FileError failure(const char* doing, const std::filesystem::path& path, const std::string& why) {
+    return FileError(std::string("cannot ") + doing + " \"" + path.string() + "\": " + why);
 }
 
 // Closes the descriptor and removes the temporary file unless it was kept.

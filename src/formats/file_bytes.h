@@ -2,7 +2,7 @@
 //
 // A file is written beside its final name and renamed over it only when every
 // byte is on disk, so a failed write leaves either the old file or none, never
-// a half-written one. Failures throw FormatError naming the file.
+// a half-written one. Failures throw FileError, whose reason names the file.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/format_error.h"
+
 namespace wex::formats {
+
+class FileError : public FormatError {
+  public:
+    using FormatError::FormatError;
+};
 
 // Refuses files larger than maxBytes before reading them.
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path, uint64_t maxBytes);

@@ -47,11 +47,11 @@ template <typename F>
 auto formatStep(const char* method, const char* doing, const QString& path, F&& step) {
     try {
         return step();
+    } catch (const formats::FileError& e) {
+        throw HostError(method, QString::fromUtf8(e.what()));
     } catch (const formats::FormatError& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        if (reason.startsWith(QLatin1String("cannot "))) throw HostError(method, reason);
-        throw HostError(
-            method, QStringLiteral("cannot %1 \"%2\": %3").arg(QLatin1String(doing), path, reason));
+        throw HostError(method, QStringLiteral("cannot %1 \"%2\": %3")
+                                    .arg(QLatin1String(doing), path, QString::fromUtf8(e.what())));
     }
 }
 
