@@ -64,7 +64,7 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path, uint64_t m
     if (size > maxBytes)
         throw failure("read", path,
                       "the file has " + std::to_string(size) + " bytes, more than the " +
-                          std::to_string(maxBytes) + " a brush or animated brush can come from");
+                          std::to_string(maxBytes) + " that are read at most");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (static_cast<uintmax_t>(in.gcount()) != size)

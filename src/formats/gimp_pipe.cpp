@@ -44,14 +44,13 @@ GimpPipe decodeGih(std::span<const uint8_t> bytes, const ReadLimits& limits, uin
     pipe.name = std::string(nextLine(bytes, at, "name"));
     const std::string_view second = nextLine(bytes, at, "second");
     int64_t count = 0;
-    const auto [rest, ec] = std::from_chars(second.data(), second.data() + second.size(), count);
-    if (ec != std::errc() || count < 1)
+    const auto [end, ec] = std::from_chars(second.data(), second.data() + second.size(), count);
+    // The parameters after the count only say how a painter picks cells;
+    // the frames are the cells in file order whatever they say.
+    if (ec != std::errc() || count < 1 || (end != second.data() + second.size() && *end != ' '))
         throw FormatError(
             "this is not a GIMP image pipe: the second line does not start with "
             "a number of cells");
-    pipe.parameters = std::string(rest, second.data() + second.size());
-    if (const size_t start = pipe.parameters.find_first_not_of(' '); start != std::string::npos)
-        pipe.parameters.erase(0, start);
     // Every cell takes some bytes, so a count the rest of the file cannot hold
     // is refused before anything is made for it.
     const auto cells = static_cast<size_t>(count);

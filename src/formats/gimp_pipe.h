@@ -17,10 +17,9 @@
 namespace wex::formats {
 
 struct GimpPipe {
-    std::string name;        // UTF-8, from line 1
-    std::string parameters;  // line 2 after the cell count, as written
-    FrameStackSet frames;    // one frame per cell
-    int32_t cellWidth = 0;   // the frames' size
+    std::string name;       // UTF-8, from line 1
+    FrameStackSet frames;   // one frame per cell
+    int32_t cellWidth = 0;  // the frames' size
     int32_t cellHeight = 0;
     bool cellsResized = false;  // some cells were smaller and got centred
 };

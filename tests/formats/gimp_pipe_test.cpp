@@ -131,6 +131,7 @@ TEST(GimpPipe, RefusesBadPipesWithAReason) {
         {"no second line", pipeBytes("x", "", {}), "does not start with a number"},
         {"second line without end", ByteBuilder().text("x\n2 ncells:2").done(), "second line"},
         {"no count", pipeBytes("x", "ncells:1", {cell}), "does not start with a number"},
+        {"a count run into a word", pipeBytes("x", "1ncells:1", {cell}), "does not start with"},
         {"zero cells", pipeBytes("x", "0 ncells:0", {cell}), "does not start with a number"},
         {"more cells named than present", pipeBytes("x", "3 ncells:3", {cell, cell}),
          "names 3 cells, the file holds 2"},
