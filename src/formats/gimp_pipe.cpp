@@ -47,7 +47,8 @@ GimpPipe decodeGih(std::span<const uint8_t> bytes, const ReadLimits& limits, uin
     const auto [end, ec] = std::from_chars(second.data(), second.data() + second.size(), count);
     // The parameters after the count only say how a painter picks cells;
     // the frames are the cells in file order whatever they say.
-    if (ec != std::errc() || count < 1 || (end != second.data() + second.size() && *end != ' '))
+    const bool wordEnds = end == second.data() + second.size() || *end == ' ' || *end == '\t';
+    if (ec != std::errc() || count < 1 || !wordEnds)
         throw FormatError(
             "this is not a GIMP image pipe: the second line does not start with "
             "a number of cells");
