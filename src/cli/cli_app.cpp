@@ -156,9 +156,13 @@ int runCommandLine(int argc, char** argv) {
                           "The effect's name (any case), then the input pictures, folders or "
                           "patterns");
     effectCmd->add_flag("--list", list, "List the effects with their slots, ranges and defaults");
-    effectCmd->add_option("--set", effect.sets, "SLOT=VALUE: a slot's value on every frame");
-    effectCmd->add_option("--key", effect.keys,
-                          "FRAME:SLOT=VALUE,...: a key on that frame (frames count from 1)");
+    // One value to each occurrence, so that the inputs after it stay inputs.
+    effectCmd->add_option("--set", effect.sets, "SLOT=VALUE: a slot's value on every frame")
+        ->allow_extra_args(false);
+    effectCmd
+        ->add_option("--key", effect.keys,
+                     "FRAME:SLOT=VALUE,...: a key on that frame (frames count from 1)")
+        ->allow_extra_args(false);
     effectCmd->add_option("--keys", effect.keysFile, "A JSON file of settings and keys");
     effectCmd->add_flag("--spline", spline, "Interpolate keys by spline (the default)");
     effectCmd->add_flag("--linear", linear, "Interpolate keys by straight lines");
