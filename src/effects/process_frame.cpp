@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "effects/families.h"
@@ -69,6 +70,14 @@ std::string effectNameOf(const std::string& listEntry) {
     return listEntry.size() > 4 ? listEntry.substr(4) : std::string();
 }
 
+bool dependsOnEarlierFrames(const std::string& EffectName) {
+    static const std::set<std::string, std::less<>> sequential = {
+        "8 bit random dither", "1 bit random dither", "Value noise", "Color noise",
+        "Jitter",              "Film grain",          "Snowfall",
+    };
+    return sequential.contains(EffectName);
+}
+
 const EffectTable& effectTable() {
     static const EffectTable table = [] {
         EffectTable t;
@@ -88,8 +97,13 @@ const EffectTable& effectTable() {
 void ProccessFrame(FrameStore& store, EffectState& state, const std::string& listEntry,
                    const Slots& slots, const std::function<void(const std::string&)>& setCaption) {
     DefineSource(store);
-    store.ResultPlanes = store.BrushPlanes;
     if (setCaption) setCaption(frameCaption(store.CurrentFrame, store.FrameCount));
+    ApplyEffect(store, state, listEntry, slots);
+}
+
+void ApplyEffect(FrameStore& store, EffectState& state, const std::string& listEntry,
+                 const Slots& slots) {
+    store.ResultPlanes = store.BrushPlanes;
     const auto effect = effectTable().find(effectNameOf(listEntry));
     if (effect == effectTable().end()) return;
     state.CurrentFrame = store.CurrentFrame;

@@ -26,6 +26,19 @@ std::string effectNameOf(const std::string& listEntry);
 void ProccessFrame(FrameStore& store, EffectState& state, const std::string& listEntry,
                    const Slots& slots, const std::function<void(const std::string&)>& setCaption);
 
+// The step without its source: ResultPlanes = copy of BrushPlanes, which the
+// caller has filled with frame CurrentFrame, then the effect. The command
+// line feeds frames this way without holding the whole animation.
+void ApplyEffect(FrameStore& store, EffectState& state, const std::string& listEntry,
+                 const Slots& slots);
+
+// Whether an effect's result for a frame depends on the frames processed
+// before it: it draws from the editor's random sequence or the library's noise
+// sequence, or moves something on from frame to frame. Such an effect must see
+// the frames one after another, in order, with one EffectState; any other may
+// process frames in any order, several at once, each with a state of its own.
+bool dependsOnEarlierFrames(const std::string& EffectName);
+
 // Every effect by name; built once from the families.
 const EffectTable& effectTable();
 

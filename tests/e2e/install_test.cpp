@@ -24,8 +24,9 @@ TEST(Install, ProgramStartsTheInstalledHostThroughTheBus) {
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     for (const char* file :
-         {"bin/wexfield-host", "lib/wexfield/Plainout_px",
-          "share/applications/wexfield-host.desktop", "share/doc/wexfield/dbus.md"})
+         {"bin/wexfield-host", "bin/wexfield", "lib/wexfield/Plainout_px",
+          "share/man/man1/wexfield.1", "share/applications/wexfield-host.desktop",
+          "share/doc/wexfield/dbus.md"})
         EXPECT_TRUE(QFile::exists(prefix.filePath(file))) << file;
     const QString serviceDir = prefix.filePath("share/dbus-1/services");
     QFile service(serviceDir + "/Wexfield.Wexfield_Class.service");

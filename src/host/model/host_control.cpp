@@ -2,65 +2,10 @@
 // files, the force field as pictures, the prepared dialog answers.
 #include "host/model/host_model.h"
 #include "host/model/host_support.h"
+#include "utilities/frame_pattern.h"
 #include "utilities/grid_cutter.h"
 
 namespace wex::host {
-namespace {
-
-// File names from a printf-style pattern with one integer conversion:
-// an optional 0 flag, an optional width, then d, i or u.
-class FramePattern {
-  public:
-    FramePattern(const char* method, const QString& pattern) {
-        int conversions = 0;
-        for (qsizetype i = 0; i < pattern.size(); ++i) {
-            QString& text = conversions == 0 ? before_ : after_;
-            if (pattern[i] != QLatin1Char('%')) {
-                text += pattern[i];
-            } else if (pattern.mid(i + 1, 1) == QLatin1String("%")) {
-                text += pattern[i++];
-            } else {
-                i = readConversion(method, pattern, i + 1);
-                ++conversions;
-            }
-        }
-        if (conversions != 1) throw badPattern(method, pattern);
-    }
-
-    QString name(int frame) const {
-        return before_ +
-               QStringLiteral("%1").arg(frame, width_, 10, QLatin1Char(zeros_ ? '0' : ' ')) +
-               after_;
-    }
-
-  private:
-    // Reads the flag, width and type after a '%'; returns the type's index.
-    qsizetype readConversion(const char* method, const QString& pattern, qsizetype i) {
-        zeros_ = pattern.mid(i, 1) == QLatin1String("0");
-        const qsizetype digits = zeros_ ? i + 1 : i;
-        qsizetype end = digits;
-        while (end < pattern.size() && pattern[end] >= QLatin1Char('0') &&
-               pattern[end] <= QLatin1Char('9'))
-            ++end;
-        width_ = pattern.mid(digits, end - digits).toInt();
-        const bool integer = end < pattern.size() && QStringLiteral("diu").contains(pattern[end]);
-        if (!integer || width_ > 32) throw badPattern(method, pattern);
-        return end;
-    }
-
-    static HostError badPattern(const char* method, const QString& pattern) {
-        return HostError(method, QStringLiteral("the pattern \"%1\" needs exactly one frame "
-                                                "number such as %03d")
-                                     .arg(pattern));
-    }
-
-    QString before_;
-    QString after_;
-    int width_ = 0;
-    bool zeros_ = false;
-};
-
-}  // namespace
 
 void HostModel::loadPicture(const QString& path) {
     storePicture(readPlanes("LoadPicture", path, imageKindOf(path)));
@@ -79,13 +24,12 @@ void HostModel::saveBrush(const QString& path) const {
     writePlanes("SaveBrush", path, brush_);
 }
 
-void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down,
-                                int32_t count) {
+void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down, int32_t count) {
     const char* method = "LoadSpriteSheet";
     const PlaneSet sheet = readPlanes(method, path, imageKindOf(path));
     const int32_t w = sheet.r.xBound(), h = sheet.r.yBound();
-    const auto request = readGridRequest(std::to_string(across), std::to_string(down),
-                                         std::to_string(count), w, h);
+    const auto request =
+        readGridRequest(std::to_string(across), std::to_string(down), std::to_string(count), w, h);
     if (const auto* message = std::get_if<std::string>(&request))
         throw HostError(method, QString::fromStdString(*message));
     setAnimBrush(cutGrid(sheet, w, h, std::get<GridRequest>(request)));
@@ -119,13 +63,17 @@ void HostModel::loadAnimBrush(const QStringList& paths) {
 
 int HostModel::saveAnimBrush(const QString& pattern) const {
     const char* method = "SaveAnimBrush";
-    const FramePattern names(method, pattern);
+    const std::optional<FramePattern> names = FramePattern::parse(pattern);
+    if (!names)
+        throw HostError(method, QStringLiteral("the pattern \"%1\" needs exactly one frame "
+                                               "number such as %03d")
+                                    .arg(pattern));
     requireAnimBrush(method);
     for (int32_t f = 0; f < anim_.r.frames(); ++f) {
         PlaneSet frame;
         for (int c = 0; c < 4; ++c)
             frame.channel(c) = anim_.channel(c).framePlane(f);
-        writePlanes(method, names.name(f), frame);
+        writePlanes(method, names->name(f), frame);
     }
     return anim_.r.frames();
 }

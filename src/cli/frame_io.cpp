@@ -1,0 +1,224 @@
+#include "cli/frame_io.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+#include "cli/cli_error.h"
+#include "forms/file_list_box.h"
+#include "host/model/image_files.h"
+#include "utilities/frame_pattern.h"
+
+namespace wex::cli {
+
+namespace {
+
+// The largest picture read: the host's own limit of 16384 pixels a side.
+constexpr int64_t kMaxPixels = int64_t{16384} * 16384;
+
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+
+QString suffixOf(const QString& path) {
+    return QFileInfo(path).suffix().toLower();
+}
+
+bool isReadablePictureSuffix(const QString& suffix) {
+    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa"};
+    return extra.contains(suffix) ||
+           QImageReader::supportedImageFormats().contains(suffix.toUtf8());
+}
+
+bool isWritablePictureSuffix(const QString& suffix) {
+    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa"};
+    return extra.contains(suffix) ||
+           QImageWriter::supportedImageFormats().contains(suffix.toUtf8());
+}
+
+QStringList folderPictures(const QString& folder) {
+    QStringList names;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Readable))
+        if (isPictureName(info.fileName())) names << info.fileName();
+    std::sort(names.begin(), names.end(), naturalOrder);
+    QStringList paths;
+    for (const QString& n : names)
+        paths << QDir(folder).filePath(n);
+    return paths;
+}
+
+QStringList patternFiles(const QString& input) {
+    const auto pattern = FramePattern::parse(input);
+    if (!pattern)
+        throw usageError("\"" + text(input) +
+                         "\" is not a frame pattern: it needs exactly one number such as %04d");
+    QStringList paths;
+    int n = QFileInfo::exists(pattern->name(0)) ? 0 : 1;
+    for (; QFileInfo::exists(pattern->name(n)); ++n)
+        paths << pattern->name(n);
+    if (paths.isEmpty())
+        throw fileError("no file matches \"" + text(input) + "\" (tried " + text(pattern->name(0)) +
+                        " and " + text(pattern->name(1)) + ")");
+    return paths;
+}
+
+void requireFolderOf(const QString& path) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        throw fileError("the folder " + text(folder.filePath()) + " does not exist");
+}
+
+void requireNew(const QString& path, const OutputOptions& options) {
+    if (!options.force && QFileInfo(path).exists())
+        throw fileError(text(path) + " exists already (--force replaces it)");
+}
+
+void requireWritableSuffix(const QString& path) {
+    if (!isWritablePictureSuffix(suffixOf(path)))
+        throw usageError("cannot write pictures of type \"" + text(suffixOf(path)) + "\" (" +
+                         text(path) + "): use .png, .bmp or .tga");
+}
+
+// One picture for a run of one frame.
+class PictureSink : public FrameSink {
+  public:
+    explicit PictureSink(QString path) : path_(std::move(path)) {}
+    bool inOrder() const override { return false; }
+    void write(int, const PlaneSet& planes) override { writePicture(path_, planes); }
+    void commit() override {}
+    std::vector<std::string> outputs() const override { return {text(path_)}; }
+
+  private:
+    QString path_;
+};
+
+// Numbered pictures, written under hidden names beside their own and
+// renamed together once every frame is done.
+class PatternSink : public FrameSink {
+  public:
+    PatternSink(const FramePattern& pattern, int frameCount, int firstNumber)
+        : pattern_(pattern), count_(frameCount), first_(firstNumber), written_(frameCount) {}
+    ~PatternSink() override {
+        if (committed_) return;
+        for (int f = 0; f < count_; ++f)
+            if (written_[f]) QFile::remove(partName(f));
+    }
+
+    bool inOrder() const override { return false; }
+    void write(int frame, const PlaneSet& planes) override {
+        writePicture(partName(frame), planes);
+        const std::lock_guard lock(mutex_);
+        written_[frame] = true;
+    }
+    void commit() override {
+        for (int f = 0; f < count_; ++f)
+            if (std::rename(partName(f).toLocal8Bit().constData(),
+                            finalName(f).toLocal8Bit().constData()) != 0)
+                throw fileError("cannot write " + text(finalName(f)));
+        committed_ = true;
+    }
+    std::vector<std::string> outputs() const override {
+        std::vector<std::string> names;
+        for (int f = 0; f < count_; ++f)
+            names.push_back(text(finalName(f)));
+        return names;
+    }
+
+  private:
+    QString finalName(int frame) const { return pattern_.name(first_ + frame); }
+    QString partName(int frame) const {
+        const QFileInfo target(finalName(frame));
+        return target.dir().filePath(QStringLiteral(".wexfield-%1-").arg(::getpid()) +
+                                     target.fileName());
+    }
+
+    FramePattern pattern_;
+    int count_;
+    int first_;
+    std::mutex mutex_;
+    std::vector<char> written_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+PlaneSet readPicture(const QString& path) {
+    try {
+        return host::toPlanes(host::readImageFile(path, host::imageKindOf(path), kMaxPixels));
+    } catch (const host::ImageFileError& e) {
+        throw fileError(text(e.reason()));
+    }
+}
+
+void writePicture(const QString& path, const PlaneSet& planes) {
+    try {
+        host::writeImageFile(path, host::toImage(planes));
+    } catch (const host::ImageFileError& e) {
+        throw fileError(text(e.reason()));
+    }
+}
+
+bool isPictureName(const QString& path) {
+    return isReadablePictureSuffix(suffixOf(path));
+}
+
+FrameSource FrameSource::gather(const std::vector<std::string>& inputs) {
+    FrameSource source;
+    for (const std::string& input : inputs) {
+        const QString path = QString::fromStdString(input);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QStringList pictures = folderPictures(path);
+            if (pictures.isEmpty()) throw fileError("the folder " + input + " holds no pictures");
+            source.files_ << pictures;
+        } else if (!info.exists() && FramePattern::looksLikePattern(path)) {
+            source.files_ << patternFiles(path);
+        } else if (!info.exists()) {
+            throw fileError(input + " does not exist");
+        } else {
+            source.files_ << path;
+        }
+    }
+    if (source.files_.isEmpty()) throw usageError("no input pictures given");
+    return source;
+}
+
+PlaneSet FrameSource::read(int frame) const {
+    return readPicture(files_[frame]);
+}
+
+std::unique_ptr<FrameSink> openSink(const QString& output, int frameCount,
+                                    const OutputOptions& options) {
+    requireFolderOf(output);
+    if (FramePattern::looksLikePattern(output)) {
+        const auto pattern = FramePattern::parse(output);
+        if (!pattern)
+            throw usageError("\"" + text(output) +
+                             "\" is not a frame pattern: it needs exactly one number such as %04d");
+        requireWritableSuffix(pattern->name(0));
+        for (int f = 0; f < frameCount; ++f)
+            requireNew(pattern->name(options.firstNumber + f), options);
+        return std::make_unique<PatternSink>(*pattern, frameCount, options.firstNumber);
+    }
+    if (frameCount != 1)
+        throw usageError(text(output) + " holds one picture, and there are " +
+                         std::to_string(frameCount) +
+                         " frames: give a pattern such as out_%04d.png");
+    requireWritableSuffix(output);
+    requireNew(output, options);
+    return std::make_unique<PictureSink>(output);
+}
+
+void checkOutputFile(const QString& path, const OutputOptions& options) {
+    requireFolderOf(path);
+    requireNew(path, options);
+}
+
+}  // namespace wex::cli
