@@ -3,11 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "cli/cli_error.h"
@@ -189,7 +191,29 @@ int runCommandLine(int argc, char** argv) {
     fieldCmd->add_option("PICTURE", field.picture, "The picture")->required();
     fieldCmd->add_option("--power", field.power, "The field's strength (default 1)");
     fieldCmd->add_option("--drag", field.drag, "How closely particles follow it (default 0.05)");
-    fieldCmd->callback([&] { job = [&](Report& r) { runField(field, common, r); }; });
+    std::string bounds;
+    fieldCmd->add_option("--bounds", bounds,
+                         "X0,Y0,Z0,X1,Y1,Z1: the box a .fga fills (the picture's size, centred)");
+    fieldCmd->callback([&] {
+        if (!bounds.empty()) {
+            std::array<float, 6> b{};
+            std::stringstream in(bounds);
+            size_t n = 0;
+            for (std::string item; std::getline(in, item, ',');) {
+                try {
+                    size_t used = 0;
+                    if (n < b.size()) b[n] = std::stof(item, &used);
+                    if (used != item.size()) throw std::invalid_argument(item);
+                } catch (const std::logic_error&) {
+                    throw usageError("--bounds takes six numbers, not \"" + bounds + "\"");
+                }
+                ++n;
+            }
+            if (n != b.size()) throw usageError("--bounds takes six numbers: X0,Y0,Z0,X1,Y1,Z1");
+            field.bounds = b;
+        }
+        job = [&](Report& r) { runField(field, common, r); };
+    });
 
     // feather
     FeatherOptions feather;

@@ -11,6 +11,8 @@
 #include "filterlib/filterlib.h"
 #include "forcefield/field_encoding.h"
 #include "forcefield/force_field.h"
+#include "formats/file_bytes.h"
+#include "formats/force_field_files.h"
 #include "fxbrush/fx_brush.h"
 #include "halo/halocaster.h"
 #include "transparency/transparency.h"
@@ -130,9 +132,10 @@ void runField(const FieldOptions& options, const CommonOptions& common, Report& 
         throw usageError("the field is contour, slope, hue or value, not \"" + options.mode + "\"");
     const QString out = qtext(common.outputPath);
     const QString suffix = QFileInfo(out).suffix().toLower();
-    if (suffix != "raw")
+    if (suffix != "raw" && suffix != "fga" && suffix != "png")
         throw usageError("cannot write a force field as \"" + suffix.toStdString() +
-                         "\": use .raw (the two byte planes the host receives)");
+                         "\": use .fga (a vector field), .png (a flow map) or .raw (the two "
+                         "byte planes the host receives)");
     checkOutputFile(out, common.output);
 
     const PlaneSet picture = readPicture(qtext(options.picture));
@@ -145,14 +148,32 @@ void runField(const FieldOptions& options, const CommonOptions& common, Report& 
     const forcefield::EncodedField encoded =
         forcefield::encodeField(*chosen[mode - std::begin(modes)]);
 
-    // The picture part of X, then of Y, rows from the top.
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(2) * size_t(w) * size_t(h));
-    for (const Plane* plane : {&encoded.BX, &encoded.BY})
-        for (int32_t y = 0; y < h; ++y)
-            bytes.insert(bytes.end(), plane->row(y), plane->row(y) + w);
-    if (const std::string error = replaceFileContent(common.outputPath, bytes); !error.empty())
-        throw fileError(error);
+    try {
+        if (suffix == "fga") {
+            formats::FieldBounds bounds = formats::pictureBounds(w, h);
+            if (options.bounds)
+                for (int i = 0; i < 3; ++i) {
+                    bounds.min[i] = (*options.bounds)[i];
+                    bounds.max[i] = (*options.bounds)[i + 3];
+                }
+            formats::writeFileText(common.outputPath, formats::encodeFga(encoded.BX, encoded.BY,
+                                                                         options.power, bounds));
+        } else if (suffix == "png") {
+            writePicture(out, formats::flowMapPixels(encoded.BX, encoded.BY));
+        } else {
+            // The picture part of X, then of Y, rows from the top.
+            std::vector<uint8_t> bytes;
+            bytes.reserve(size_t(2) * size_t(w) * size_t(h));
+            for (const Plane* plane : {&encoded.BX, &encoded.BY})
+                for (int32_t y = 0; y < h; ++y)
+                    bytes.insert(bytes.end(), plane->row(y), plane->row(y) + w);
+            formats::writeFileBytes(common.outputPath, bytes);
+        }
+    } catch (const CliError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw fileError(e.what());
+    }
     report.frames = 1;
     report.outputs = {common.outputPath};
 }

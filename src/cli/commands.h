@@ -3,6 +3,7 @@
 // half-written output behind.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct FieldOptions {
     std::string picture;
     float power = 1.0f;
     float drag = 0.05f;
+    // The box a vector field fills (min x, y, z, max x, y, z); the picture's
+    // size centred on the origin when not given.
+    std::optional<std::array<float, 6>> bounds;
 };
 void runField(const FieldOptions& options, const CommonOptions& common, Report& report);
 

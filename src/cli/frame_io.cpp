@@ -6,12 +6,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
 
 #include "cli/cli_error.h"
+#include "formats/animated_webp.h"
+#include "formats/file_bytes.h"
+#include "formats/format_error.h"
+#include "formats/gimp_pipe.h"
 #include "forms/file_list_box.h"
 #include "host/model/image_files.h"
 #include "utilities/frame_pattern.h"
@@ -22,6 +27,14 @@ namespace {
 
 // The largest picture read: the host's own limit of 16384 pixels a side.
 constexpr int64_t kMaxPixels = int64_t{16384} * 16384;
+// An animated brush file is read whole; its channels stay within the host's.
+constexpr uint64_t kMaxAnimFileBytes = uint64_t{2} << 30;
+// How long an animated WebP shows each frame: the host's playback pace.
+constexpr int32_t kWebpFrameMs = 80;
+
+bool isAnimBrushSuffix(const QString& suffix) {
+    return suffix == "gih";
+}
 
 std::string text(const QString& s) {
     return s.toStdString();
@@ -32,7 +45,7 @@ QString suffixOf(const QString& path) {
 }
 
 bool isReadablePictureSuffix(const QString& suffix) {
-    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa"};
+    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa", "gih"};
     return extra.contains(suffix) ||
            QImageReader::supportedImageFormats().contains(suffix.toUtf8());
 }
@@ -147,6 +160,66 @@ class PatternSink : public FrameSink {
     bool committed_ = false;
 };
 
+// A GIMP image pipe, each frame appended as a cell as it arrives (in order),
+// through a file beside the target that takes its name only at commit().
+class PipeSink : public FrameSink {
+  public:
+    PipeSink(QString path, int frameCount)
+        : path_(std::move(path)), count_(frameCount), file_(path_) {}
+    bool inOrder() const override { return true; }
+    void write(int frame, const PlaneSet& planes) override {
+        const std::string name = QFileInfo(path_).completeBaseName().toStdString();
+        if (frame == 0) {
+            if (!file_.open(QIODevice::WriteOnly)) throw fileError("cannot write " + text(path_));
+            put(formats::gihHead(name, count_, planes.r.xBound(), planes.r.yBound()));
+        }
+        const std::vector<uint8_t> cell = formats::encodeGbr(planes, formats::gihName(name));
+        put(std::string(cell.begin(), cell.end()));
+    }
+    void commit() override {
+        if (!file_.commit()) throw fileError("cannot write " + text(path_));
+    }
+    std::vector<std::string> outputs() const override { return {text(path_)}; }
+
+  private:
+    void put(const std::string& bytes) {
+        if (file_.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+            throw fileError("cannot write " + text(path_) + ": " + text(file_.errorString()));
+    }
+
+    QString path_;
+    int count_;
+    QSaveFile file_;
+};
+
+// An animated WebP: libwebp encodes the animation whole, so the frames are
+// kept until the last has arrived.
+class WebpSink : public FrameSink {
+  public:
+    WebpSink(QString path, int frameCount) : path_(std::move(path)), count_(frameCount) {}
+    bool inOrder() const override { return true; }
+    void write(int frame, const PlaneSet& planes) override {
+        if (frame == 0) frames_ = FrameStackSet(planes.r.xBound(), planes.r.yBound(), count_ - 1);
+        for (int c = 0; c < 4; ++c)
+            frames_.channel(c).setFrame(frame, planes.channel(c));
+    }
+    void commit() override {
+        try {
+            formats::writeFileBytes(path_.toStdString(),
+                                    formats::encodeAnimatedWebp(frames_, kWebpFrameMs));
+        } catch (const std::exception& e) {
+            throw fileError(text(path_) + ": " + e.what());
+        }
+    }
+    std::vector<std::string> outputs() const override { return {text(path_)}; }
+
+  private:
+    QString path_;
+    int count_;
+    FrameStackSet frames_;
+};
+
 }  // namespace
 
 PlaneSet readPicture(const QString& path) {
@@ -177,21 +250,50 @@ FrameSource FrameSource::gather(const std::vector<std::string>& inputs) {
         if (info.isDir()) {
             const QStringList pictures = folderPictures(path);
             if (pictures.isEmpty()) throw fileError("the folder " + input + " holds no pictures");
-            source.files_ << pictures;
+            for (const QString& p : pictures)
+                source.addFile(p);
         } else if (!info.exists() && FramePattern::looksLikePattern(path)) {
-            source.files_ << patternFiles(path);
+            for (const QString& p : patternFiles(path))
+                source.addFile(p);
         } else if (!info.exists()) {
             throw fileError(input + " does not exist");
         } else {
-            source.files_ << path;
+            source.addFile(path);
         }
     }
-    if (source.files_.isEmpty()) throw usageError("no input pictures given");
+    if (source.frames_.empty()) throw usageError("no input pictures given");
     return source;
 }
 
+void FrameSource::addFile(const QString& path) {
+    if (!isAnimBrushSuffix(suffixOf(path))) {
+        frames_.push_back({path, nullptr, 0});
+        return;
+    }
+    std::shared_ptr<const FrameStackSet> cells;
+    try {
+        const std::vector<uint8_t> bytes =
+            formats::readFileBytes(path.toStdString(), kMaxAnimFileBytes);
+        cells = std::make_shared<const FrameStackSet>(formats::decodeGih(bytes).frames);
+    } catch (const std::exception& e) {
+        throw fileError(text(path) + ": " + e.what());
+    }
+    for (int32_t f = 0; f < cells->r.frames(); ++f)
+        frames_.push_back({path, cells, f});
+}
+
+QString FrameSource::name(int frame) const {
+    const Frame& f = frames_[static_cast<size_t>(frame)];
+    return f.cells ? QStringLiteral("%1 (cell %2)").arg(f.file).arg(f.cell + 1) : f.file;
+}
+
 PlaneSet FrameSource::read(int frame) const {
-    return readPicture(files_[frame]);
+    const Frame& f = frames_[static_cast<size_t>(frame)];
+    if (!f.cells) return readPicture(f.file);
+    PlaneSet planes;
+    for (int c = 0; c < 4; ++c)
+        planes.channel(c) = f.cells->channel(c).framePlane(f.cell);
+    return planes;
 }
 
 std::unique_ptr<FrameSink> openSink(const QString& output, int frameCount,
@@ -207,10 +309,17 @@ std::unique_ptr<FrameSink> openSink(const QString& output, int frameCount,
             requireNew(pattern->name(options.firstNumber + f), options);
         return std::make_unique<PatternSink>(*pattern, frameCount, options.firstNumber);
     }
+    const QString suffix = suffixOf(output);
+    if (suffix == "gih" || suffix == "webp") {
+        requireNew(output, options);
+        if (suffix == "gih") return std::make_unique<PipeSink>(output, frameCount);
+        return std::make_unique<WebpSink>(output, frameCount);
+    }
     if (frameCount != 1)
         throw usageError(text(output) + " holds one picture, and there are " +
                          std::to_string(frameCount) +
-                         " frames: give a pattern such as out_%04d.png");
+                         " frames: give a pattern such as out_%04d.png, or an animated brush "
+                         "file (.gih or .webp)");
     requireWritableSuffix(output);
     requireNew(output, options);
     return std::make_unique<PictureSink>(output);

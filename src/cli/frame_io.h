@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ void writePicture(const QString& path, const PlaneSet& planes);
 bool isPictureName(const QString& path);
 
 // The frames that the inputs stand for, in order. Each input is a picture
-// file; a folder, whose pictures are taken in natural order (numbers by
+// file; an animated brush file (a GIMP image pipe, .gih: its cells, held in
+// memory as the file holds them); a folder, whose pictures are taken in natural order (numbers by
 // value, as the sequence loader lists them); or a pattern with one integer
 // conversion such as "in_%04d.png", numbered from the first of 0 and 1 that
 // exists up to the first number missing. Nothing is decoded until read().
@@ -34,13 +36,21 @@ class FrameSource {
   public:
     static FrameSource gather(const std::vector<std::string>& inputs);
 
-    int count() const { return static_cast<int>(files_.size()); }
-    const QString& name(int frame) const { return files_[frame]; }
+    int count() const { return static_cast<int>(frames_.size()); }
+    // The file the frame comes from, with the cell for an animated brush.
+    QString name(int frame) const;
     // Decodes frame `frame`; safe to call from several threads at once.
     PlaneSet read(int frame) const;
 
   private:
-    QStringList files_;
+    struct Frame {
+        QString file;
+        std::shared_ptr<const FrameStackSet> cells;  // an animated brush file's frames
+        int32_t cell = 0;
+    };
+    void addFile(const QString& path);
+
+    std::vector<Frame> frames_;
 };
 
 struct OutputOptions {
@@ -63,8 +73,10 @@ class FrameSink {
     virtual std::vector<std::string> outputs() const = 0;
 };
 
-// A sink for `frameCount` frames: one picture, or a pattern of numbered
-// pictures. Checks before anything runs that the folder exists and that no
+// A sink for `frameCount` frames: one picture, a pattern of numbered
+// pictures, or an animated brush file: a GIMP image pipe (.gih, written as
+// the frames arrive) or an animated WebP (.webp, encoded from every frame at
+// the end, so held in memory whole). Checks before anything runs that the folder exists and that no
 // output would be replaced without options.force.
 std::unique_ptr<FrameSink> openSink(const QString& output, int frameCount,
                                     const OutputOptions& options);

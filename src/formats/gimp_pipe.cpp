@@ -27,15 +27,6 @@ std::string cellError(size_t cell, const std::string& reason) {
     return "cell " + std::to_string(cell + 1) + ": " + reason;
 }
 
-std::string joinWords(std::string_view name, int32_t cells, const FrameStackSet& frames,
-                      uint32_t spacing) {
-    const std::string n = std::to_string(cells);
-    return std::string(name) + "\n" + n + " ncells:" + n +
-           " cellwidth:" + std::to_string(frames.r.xBound()) +
-           " cellheight:" + std::to_string(frames.r.yBound()) + " step:" + std::to_string(spacing) +
-           " dim:1 cols:1 rows:1 placement:constant rank0:" + n + " sel0:incremental\n";
-}
-
 }  // namespace
 
 GimpPipe decodeGih(std::span<const uint8_t> bytes, const ReadLimits& limits, uint32_t colour) {
@@ -93,16 +84,28 @@ GimpPipe decodeGih(std::span<const uint8_t> bytes, const ReadLimits& limits, uin
     return pipe;
 }
 
+std::string_view gihName(std::string_view name) {
+    return name.substr(0, std::min(name.find_first_of("\r\n"), name.size()));
+}
+
+std::string gihHead(std::string_view name, int32_t cells, int32_t cellWidth, int32_t cellHeight,
+                    uint32_t spacing) {
+    const std::string n = std::to_string(cells);
+    return std::string(gihName(name)) + "\n" + n + " ncells:" + n +
+           " cellwidth:" + std::to_string(cellWidth) + " cellheight:" + std::to_string(cellHeight) +
+           " step:" + std::to_string(spacing) +
+           " dim:1 cols:1 rows:1 placement:constant rank0:" + n + " sel0:incremental\n";
+}
+
 std::vector<uint8_t> encodeGih(const FrameStackSet& frames, std::string_view name,
                                uint32_t spacing) {
     if (frames.r.empty() || frames.r.xBound() < 1 || frames.r.yBound() < 1)
         throw FormatError("there is no animated brush to write");
-    // The name is one line of the file.
-    const std::string_view line = name.substr(0, std::min(name.find_first_of("\r\n"), name.size()));
-    const std::string head = joinWords(line, frames.r.frames(), frames, spacing);
+    const std::string head =
+        gihHead(name, frames.r.frames(), frames.r.xBound(), frames.r.yBound(), spacing);
     std::vector<uint8_t> out(head.begin(), head.end());
     for (int32_t f = 0; f < frames.r.frames(); ++f)
-        appendGbrFrame(out, frames, f, line, spacing);
+        appendGbrFrame(out, frames, f, gihName(name), spacing);
     return out;
 }
 

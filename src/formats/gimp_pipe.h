@@ -28,6 +28,14 @@ struct GimpPipe {
 GimpPipe decodeGih(std::span<const uint8_t> bytes, const ReadLimits& limits = {},
                    uint32_t colour = 0);
 
+// The pipe's first two lines for `cells` cells of one size; then come the
+// cells as .gbr brushes named gihName(name). A writer that streams frames
+// writes this, then each cell's encodeGbr, and gets encodeGih's bytes.
+std::string gihHead(std::string_view name, int32_t cells, int32_t cellWidth, int32_t cellHeight,
+                    uint32_t spacing = kDefaultSpacing);
+// The name as the pipe's first line holds it: up to its first line break.
+std::string_view gihName(std::string_view name);
+
 // One dimension, every frame a cell, placed constant and selected incrementally.
 std::vector<uint8_t> encodeGih(const FrameStackSet& frames, std::string_view name,
                                uint32_t spacing = kDefaultSpacing);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
@@ -112,6 +113,27 @@ TEST_F(WexfieldProgram, AFolderIsReadInNaturalOrder) {
         EXPECT_EQ(cli::readPicture(path(QString("n_%1.png").arg(number))).g(3, 2),
                   255 - testing::patternPlanes(9, 7, seed).g(3, 2))
             << number;
+}
+
+TEST_F(WexfieldProgram, FieldsForGameEnginesAndAnimatedBrushFiles) {
+    ASSERT_EQ(run({"field", "hue", "in_0.png", "-o", "f.fga", "--power", "2"}).code, 0);
+    QFile fga(path("f.fga"));
+    ASSERT_TRUE(fga.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fga.readLine(), "9, 7, 1,\n");
+    EXPECT_EQ(fga.readAll().count('\n'), 2 + 9 * 7);
+    ASSERT_EQ(run({"field", "hue", "in_0.png", "-o", "flow.png"}).code, 0);
+    const PlaneSet flow = cli::readPicture(path("flow.png"));
+    EXPECT_EQ(flow.r.xBound(), 9);
+    EXPECT_EQ(flow.b(4, 4), 0);
+    EXPECT_EQ(flow.a(4, 4), 255);
+
+    // A sequence into an image pipe and out of it again.
+    ASSERT_EQ(run({"effect", "Negative", "in_%d.png", "-o", "walk.gih"}).code, 0);
+    ASSERT_EQ(run({"effect", "Negative", "walk.gih", "-o", "back_%d.png"}).code, 0);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(cli::readPicture(path(QString("back_%1.png").arg(f + 1))),
+                  cli::readPicture(path(QString("in_%1.png").arg(f))))
+            << f;
 }
 
 TEST_F(WexfieldProgram, HelpForEverySubcommand) {
