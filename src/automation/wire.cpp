@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,15 +36,17 @@ QString systemReason(const char* what) {
     return QString("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// pwrite leaves the file position at 0, so a receiver that read()s the
+// descriptor finds the bytes from the start.
 void writeAll(int fd, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(done));
         if (w < 0) {
             if (errno == EINTR) continue;
             throw WireError(systemReason("cannot fill the array's memfd"));
         }
-        data += w;
-        n -= static_cast<size_t>(w);
+        done += static_cast<size_t>(w);
     }
 }
 
@@ -53,14 +57,55 @@ void requireBounds(std::initializer_list<int32_t> bounds) {
         if (b < -1) throw WireError(QString("array bound %1 is negative").arg(b));
 }
 
-QDBusArgument structArgument(std::initializer_list<int32_t> bounds, const uint8_t* data, size_t n) {
-    QDBusArgument arg;
+// An array as it travels: its bounds and the memfd. It is marshalled straight
+// into the outgoing message. A standalone QDBusArgument would instead be
+// copied into the message a second time, and libdbus hands out a duplicate
+// descriptor on that copy which nobody closes: one leaked memfd per array.
+template <int BoundCount>
+struct ArrayOnWire {
+    int32_t bounds[BoundCount] = {};
+    QDBusUnixFileDescriptor fd;
+};
+using PlaneOnWire = ArrayOnWire<2>;
+using FrameStackOnWire = ArrayOnWire<3>;
+
+template <int BoundCount>
+QDBusArgument& operator<<(QDBusArgument& arg, const ArrayOnWire<BoundCount>& a) {
     arg.beginStructure();
-    for (int32_t b : bounds)
+    for (int32_t b : a.bounds)
         arg << b;
-    arg << packBytes(data, n);
+    arg << a.fd;
     arg.endStructure();
     return arg;
+}
+
+template <int BoundCount>
+const QDBusArgument& operator>>(const QDBusArgument& arg, ArrayOnWire<BoundCount>& a) {
+    arg.beginStructure();
+    for (int32_t& b : a.bounds)
+        arg >> b;
+    arg >> a.fd;
+    arg.endStructure();
+    return arg;
+}
+
+}  // namespace
+}  // namespace wex
+
+Q_DECLARE_METATYPE(wex::PlaneOnWire)
+Q_DECLARE_METATYPE(wex::FrameStackOnWire)
+
+namespace wex {
+namespace {
+
+template <int BoundCount>
+QVariant arrayArgument(const int32_t (&bounds)[BoundCount], const uint8_t* data, size_t n) {
+    static const QMetaType registered = qDBusRegisterMetaType<ArrayOnWire<BoundCount>>();
+    (void)registered;
+    ArrayOnWire<BoundCount> a;
+    std::copy(std::begin(bounds), std::end(bounds), a.bounds);
+    a.fd = packBytes(data, n);
+    return QVariant::fromValue(a);
 }
 
 const QDBusArgument& structOf(const QVariant& v) {
@@ -144,7 +189,8 @@ FormRef Wire<FormRef>::get(const QVariant& v, const QDBusMessage& m) {
 }
 
 QVariant Wire<Plane>::put(const Plane& v) {
-    return QVariant::fromValue(structArgument({v.xBound(), v.yBound()}, v.data(), v.size()));
+    const int32_t bounds[] = {v.xBound(), v.yBound()};
+    return arrayArgument(bounds, v.data(), v.size());
 }
 
 Plane Wire<Plane>::get(const QVariant& v, const QDBusMessage&) {
@@ -152,8 +198,8 @@ Plane Wire<Plane>::get(const QVariant& v, const QDBusMessage&) {
 }
 
 QVariant Wire<FrameStack>::put(const FrameStack& v) {
-    return QVariant::fromValue(
-        structArgument({v.xBound(), v.yBound(), v.fBound()}, v.data(), v.size()));
+    const int32_t bounds[] = {v.xBound(), v.yBound(), v.fBound()};
+    return arrayArgument(bounds, v.data(), v.size());
 }
 
 FrameStack Wire<FrameStack>::get(const QVariant& v, const QDBusMessage&) {
