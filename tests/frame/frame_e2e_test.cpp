@@ -48,6 +48,28 @@ TEST(FrameEndToEnd, HandsOverIsShownAndEndsWhenClosed) {
     EXPECT_EQ(probe.exitCode(), 0);
 }
 
+TEST(FrameEndToEnd, EndsWithAPlainMessageWhenItsHostIsKilled) {
+    PrivateBus bus;
+    HostProcess host(bus, {"--headless"});
+    QProcess probe;
+    probe.setProcessEnvironment(bus.environment());
+    probe.start(probeExecutable());
+    ASSERT_TRUE(probe.waitForStarted());
+    QString out;
+    ASSERT_TRUE(testing::waitFor([&] {
+        out += QString::fromLocal8Bit(probe.readAllStandardOutput());
+        return out.contains("shown");
+    })) << out.toStdString();
+
+    host.process().kill();
+    ASSERT_TRUE(probe.waitForFinished(30000)) << "the window stayed open without its host";
+    EXPECT_NE(probe.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
+    EXPECT_TRUE(err.contains("Wexfield has closed, so frame_probe cannot go on and closes too."))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("disconnected")) << err.toStdString();
+}
+
 TEST(FrameEndToEnd, WithoutAHostEndsAtOnceAndSaysWhy) {
     PrivateBus bus;
     QProcess probe;
