@@ -17,6 +17,7 @@
 
 #include "automation/bus_names.h"
 #include "automation/dbus_host_object.h"
+#include "forged_arrays.h"
 #include "private_bus.h"
 
 namespace wex {
@@ -115,6 +116,57 @@ TEST_F(BusResources, HundredsOfArraysLeaveNoDescriptorOrMemfdBehind) {
         exchange(round * 7 + 2);
     EXPECT_EQ(settledResources("self"), program) << "in the program";
     EXPECT_EQ(settledResources(hostPid_), host) << "in the host";
+}
+
+// The most memory the process has ever had resident, in KiB.
+qint64 peakResidentKiB(const QString& pid) {
+    QFile status("/proc/" + pid + "/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// An array struct over a sparse sealed memfd: huge, yet costing nothing
+// until someone reads it.
+QVariant sparseArray(std::initializer_list<int32_t> bounds) {
+    size_t bytes = 1;
+    for (int32_t b : bounds)
+        bytes *= static_cast<size_t>(b + 1);
+    const int fd = testing::zeroMemfd(bytes, true);
+    const QVariant arg = testing::arrayArgument(bounds, fd);
+    ::close(fd);
+    return arg;
+}
+
+TEST_F(BusResources, ArraysThatDoNotFitAreRefusedBeforeTheirBytesAreRead) {
+    const qint64 peakBefore = peakResidentKiB(hostPid_);
+    ASSERT_GT(peakBefore, 0);
+    const QVariant huge = sparseArray({32767, 16383});  // 512 MiB
+    struct Case {
+        const char* method;
+        QVariantList args;
+    };
+    const Case cases[] = {
+        {"Wex_SetRBuffer", {huge}},
+        {"Wex_SetFF", {huge, huge}},
+        {"Wex_SetBrushABuffer", {huge}},
+        {"Wex_SeAnimtBrush_G", {sparseArray({4095, 4095, 31})}},
+    };
+    for (const Case& c : cases) {
+        QDBusMessage call = QDBusMessage::createMethodCall(bus::kHostService, bus::kHostPath,
+                                                           bus::kHostInterface, c.method);
+        call.setArguments(c.args);
+        const QDBusMessage reply = conn_.call(call);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.method;
+        EXPECT_TRUE(reply.errorMessage().contains("does not fit") ||
+                    reply.errorMessage().contains("bounds"))
+            << c.method << ": " << reply.errorMessage().toStdString();
+    }
+    EXPECT_LT(peakResidentKiB(hostPid_) - peakBefore, 32 * 1024)
+        << "the host read or copied an array it refused";
+    EXPECT_GT(client_->Wex_BufferWidth(), 0);
 }
 
 // The memfd a receiver gets, read with plain read() from where it stands.
