@@ -1,5 +1,9 @@
-// Fetching a 4096 x 4096 picture's four planes from a real host on a private
-// bus, against copying the same bytes once in memory.
+// The host link against its limits, measured in one run against a real host
+// on a private bus:
+// - fetching a 4096 x 4096 picture's four planes, against copying the same
+//   bytes once into four new planes (also with every byte read afterwards,
+//   and a change sent and fetched back, to show what the mapping defers);
+// - one small host call, against a bare ping of the host's connection.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,7 +12,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <numeric>
 
 #include "automation/bus_names.h"
 #include "automation/dbus_host_object.h"
@@ -18,15 +22,17 @@
 namespace {
 
 constexpr int kSide = 4096;
+constexpr int64_t kPlaneBytes = int64_t(kSide + 1) * (kSide + 1);
 
 struct HostFixture {
     wex::testing::PrivateBus bus;
     std::unique_ptr<wex::testing::HostProcess> host;
+    QDBusConnection conn{QString()};
     std::unique_ptr<wex::DBusHostObject> client;
 
     HostFixture() {
         host = std::make_unique<wex::testing::HostProcess>(bus, QStringList{"--headless"});
-        QDBusConnection conn = bus.connect();
+        conn = bus.connect();
         QTemporaryDir dir;
         QImage img(kSide, kSide, QImage::Format_RGBA8888);
         img.fill(QColor(10, 20, 30, 200));
@@ -46,15 +52,9 @@ HostFixture& fixture() {
     return f;
 }
 
-void FetchFourPlanesOverTheBus(benchmark::State& state) {
-    auto& host = *fixture().client;
-    for (auto _ : state) {
-        wex::Plane r = host.Wex_GetRBuffer(), g = host.Wex_GetGBuffer(), b = host.Wex_GetBBuffer(),
-                   a = host.Wex_GetABuffer();
-        benchmark::DoNotOptimize(r.data());
-        benchmark::DoNotOptimize(a.data());
-    }
-    state.SetBytesProcessed(state.iterations() * 4 * int64_t(kSide + 1) * (kSide + 1));
+// Reads every byte, as a program's first pass over a fetched plane does.
+uint64_t readAll(const wex::Plane& p) {
+    return std::accumulate(p.data(), p.data() + p.size(), uint64_t{0});
 }
 
 // The reference: the same bytes copied once into four new planes, held
@@ -69,17 +69,124 @@ void CopyFourPlanesInMemory(benchmark::State& state) {
             benchmark::DoNotOptimize(copy.data());
         }
     }
-    state.SetBytesProcessed(state.iterations() * 4 * int64_t(kSide + 1) * (kSide + 1));
+    state.SetBytesProcessed(state.iterations() * 4 * kPlaneBytes);
 }
 
-BENCHMARK(CopyFourPlanesInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(FetchFourPlanesOverTheBus)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void FetchFourPlanesOverTheBus(benchmark::State& state) {
+    auto& host = *fixture().client;
+    for (auto _ : state) {
+        wex::Plane r = host.Wex_GetRBuffer(), g = host.Wex_GetGBuffer(), b = host.Wex_GetBBuffer(),
+                   a = host.Wex_GetABuffer();
+        benchmark::DoNotOptimize(r.data());
+        benchmark::DoNotOptimize(a.data());
+    }
+    state.SetBytesProcessed(state.iterations() * 4 * kPlaneBytes);
+}
 
-void printRatio(const wex::bench::TimingReporter& t) {
-    const double bus = t.time("FetchFourPlanesOverTheBus/min_time:1.000");
-    const double copy = t.time("CopyFourPlanesInMemory/min_time:1.000");
-    if (bus > 0 && copy > 0)
-        std::printf("bus fetch / in-memory copy = %.2f (target: at most 4)\n", bus / copy);
+// The mapping defers the pages' cost to the first reads: both sides read
+// every byte once here.
+void CopyFourPlanesInMemoryAndRead(benchmark::State& state) {
+    const wex::Plane source(kSide, kSide);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        wex::Plane copies[4];
+        for (wex::Plane& copy : copies) {
+            copy = wex::Plane(kSide, kSide);
+            std::memcpy(copy.data(), source.data(), source.size());
+            sum += readAll(copy);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * 4 * kPlaneBytes);
+}
+
+void FetchFourPlanesOverTheBusAndRead(benchmark::State& state) {
+    auto& host = *fixture().client;
+    for (auto _ : state) {
+        const wex::Plane planes[4] = {host.Wex_GetRBuffer(), host.Wex_GetGBuffer(),
+                                      host.Wex_GetBBuffer(), host.Wex_GetABuffer()};
+        uint64_t sum = 0;
+        for (const wex::Plane& p : planes)
+            sum += readAll(p);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * 4 * kPlaneBytes);
+}
+
+// A plane the program changed, sent and fetched back: the host stores it and
+// seals it anew for the fetch.
+void SendAndFetchOnePlane(benchmark::State& state) {
+    auto& host = *fixture().client;
+    wex::Plane mine = host.Wex_GetGBuffer();
+    uint8_t round = 0;
+    for (auto _ : state) {
+        mine(1, 1) = ++round;
+        host.Wex_SetGBuffer(mine);
+        const wex::Plane back = host.Wex_GetGBuffer();
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes);
+}
+
+void CopyOnePlaneInMemory(benchmark::State& state) {
+    const wex::Plane source(kSide, kSide);
+    for (auto _ : state) {
+        wex::Plane copy(kSide, kSide);
+        std::memcpy(copy.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kPlaneBytes);
+}
+
+// The floor of any host call: a round trip to the host's connection that
+// its bus library answers by itself.
+void BarePingOfTheHost(benchmark::State& state) {
+    HostFixture& f = fixture();
+    const QDBusMessage ping = QDBusMessage::createMethodCall(
+        wex::bus::kHostService, wex::bus::kHostPath, "org.freedesktop.DBus.Peer", "Ping");
+    for (auto _ : state) {
+        const QDBusMessage reply = f.conn.call(ping);
+        if (reply.type() != QDBusMessage::ReplyMessage) state.SkipWithError("no answer to Ping");
+    }
+}
+
+void SmallHostCall(benchmark::State& state) {
+    auto& host = *fixture().client;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(host.Wex_GetBrushSteps());
+}
+
+BENCHMARK(CopyFourPlanesInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(FetchFourPlanesOverTheBus)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(CopyFourPlanesInMemoryAndRead)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(FetchFourPlanesOverTheBusAndRead)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(CopyOnePlaneInMemory)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(SendAndFetchOnePlane)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BarePingOfTheHost)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(SmallHostCall)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime();
+
+void printRatio(const wex::bench::TimingReporter& t, const char* what, const char* measured,
+                const char* reference, const char* goal) {
+    const auto name = [](const char* n) { return std::string(n) + "/min_time:1.000/real_time"; };
+    const double m = t.time(name(measured)), r = t.time(name(reference));
+    if (m > 0 && r > 0) std::printf("%s = %.2f%s\n", what, m / r, goal);
+}
+
+void printRatios(const wex::bench::TimingReporter& t) {
+    printRatio(t, "fetch of four planes / copy into four new planes", "FetchFourPlanesOverTheBus",
+               "CopyFourPlanesInMemory", " (goal: at most 2)");
+    printRatio(t, "fetch and read / copy and read", "FetchFourPlanesOverTheBusAndRead",
+               "CopyFourPlanesInMemoryAndRead", "");
+    printRatio(t, "send and fetch one changed plane / copy of one plane", "SendAndFetchOnePlane",
+               "CopyOnePlaneInMemory", "");
+    printRatio(t, "small host call / bare ping", "SmallHostCall", "BarePingOfTheHost",
+               " (goal: at most 1.3)");
 }
 
 }  // namespace
@@ -87,5 +194,5 @@ void printRatio(const wex::bench::TimingReporter& t) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
-                                      printRatio);
+                                      printRatios);
 }

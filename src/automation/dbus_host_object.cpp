@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <climits>
 
 #include "automation/bus_names.h"
 #include "automation/wire.h"
@@ -9,22 +11,27 @@
 namespace wex {
 namespace {
 
-// Dialog calls wait for a person; everything else answers promptly.
-constexpr int kDialogTimeoutMs = 24 * 60 * 60 * 1000;
-constexpr int kCallTimeoutMs = 120 * 1000;
-
 bool waitsForUser(const char* method) {
     const QLatin1String m(method);
     return m == QLatin1String("Wex_MessageBox") || m == QLatin1String("Wex_RequestFile_save") ||
            m == QLatin1String("Wex_DirectoryBrowse");
 }
 
+// QtDBus reads -1 as its own default of 25 s; INT_MAX is the bus's "no limit".
+int busTimeout(int ms) {
+    return ms < 0 ? INT_MAX : ms;
+}
+
 }  // namespace
+
+HostClosed::HostClosed(const QString& method)
+    : HostError(method, QStringLiteral("Wexfield has closed")) {}
 
 HostNotRunning::HostNotRunning(const QString& reason)
     : std::runtime_error(("Wexfield is not running: " + reason).toStdString()) {}
 
-std::unique_ptr<DBusHostObject> DBusHostObject::connect(const QDBusConnection& bus) {
+std::unique_ptr<DBusHostObject> DBusHostObject::connect(const QDBusConnection& bus,
+                                                        CallTimeouts timeouts) {
     if (!bus.isConnected())
         throw HostNotRunning("no session bus (" + bus.lastError().message() + ")");
     QDBusConnectionInterface* daemon = bus.interface();
@@ -43,7 +50,40 @@ std::unique_ptr<DBusHostObject> DBusHostObject::connect(const QDBusConnection& b
             throw HostNotRunning("the bus could not start the host (" + started.error().message() +
                                  ")");
     }
-    return std::unique_ptr<DBusHostObject>(new DBusHostObject(bus));
+    return std::unique_ptr<DBusHostObject>(new DBusHostObject(bus, timeouts));
+}
+
+DBusHostObject::DBusHostObject(const QDBusConnection& bus, CallTimeouts timeouts)
+    : bus_(bus),
+      timeouts_(timeouts),
+      watcher_(std::make_unique<QDBusServiceWatcher>(
+          bus::kHostService, bus_, QDBusServiceWatcher::WatchForUnregistration)) {}
+
+DBusHostObject::~DBusHostObject() = default;
+
+void DBusHostObject::onHostClosed(std::function<void()> handler) {
+    QObject::connect(watcher_.get(), &QDBusServiceWatcher::serviceUnregistered, watcher_.get(),
+                     [handler = std::move(handler)] { handler(); });
+}
+
+bool DBusHostObject::hostIsGone() const {
+    const auto owned = bus_.interface()->isServiceRegistered(bus::kHostService);
+    return !owned.isValid() || !owned.value();
+}
+
+void DBusHostObject::fail(const char* method, const QDBusMessage& error) const {
+    // These are the bus's own answers for a peer it cannot reach; whether
+    // the host is still there tells a hang from an end.
+    static const QStringList unreachable = {
+        QDBusError::errorString(QDBusError::NoReply),
+        QDBusError::errorString(QDBusError::ServiceUnknown),
+        QDBusError::errorString(QDBusError::Disconnected),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner")};
+    if (!unreachable.contains(error.errorName())) throw HostError(method, error.errorMessage());
+    if (hostIsGone()) throw HostClosed(method);
+    throw HostError(method, QStringLiteral("Wexfield did not answer %1 in time; it may be busy "
+                                           "or no longer responding")
+                                .arg(QLatin1String(method)));
 }
 
 template <typename R, typename... A>
@@ -56,8 +96,9 @@ R DBusHostObject::call(const char* method, const A&... args) {
         throw HostError(method, QString::fromStdString(e.what()));
     }
     const QDBusMessage reply =
-        bus_.call(msg, QDBus::Block, waitsForUser(method) ? kDialogTimeoutMs : kCallTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) throw HostError(method, reply.errorMessage());
+        bus_.call(msg, QDBus::Block,
+                  busTimeout(waitsForUser(method) ? timeouts_.dialogMs : timeouts_.plainMs));
+    if (reply.type() == QDBusMessage::ErrorMessage) fail(method, reply);
     if constexpr (std::is_void_v<R>) {
         return;
     } else {

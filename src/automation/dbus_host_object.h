@@ -1,10 +1,19 @@
 // The host object of a program: every call goes to the host over the session bus.
+//
+// A call waits for the host's answer only as long as fits it: plain calls a
+// short while, dialog calls (a message box, a file or folder request) as long
+// as the person takes. A call the host does not answer in time fails with
+// HostError naming the call; a call the host cannot answer because it has
+// gone fails with HostClosed.
 #pragma once
 
 #include <QDBusConnection>
+#include <functional>
 #include <memory>
 
 #include "automation/host_object.h"
+
+class QDBusServiceWatcher;
 
 namespace wex {
 
@@ -14,27 +23,48 @@ class HostNotRunning : public std::runtime_error {
     explicit HostNotRunning(const QString& reason);
 };
 
+// The host went away (it ended or was killed) before it answered a call.
+class HostClosed : public HostError {
+  public:
+    explicit HostClosed(const QString& method);
+};
+
+// How long calls wait for the host, in milliseconds; a negative time waits
+// without limit.
+struct CallTimeouts {
+    int plainMs = 20 * 1000;
+    int dialogMs = -1;
+};
+
 class DBusHostObject : public HostObject {
   public:
     // Binds to the host on the given bus, having the bus start an installed
     // host when none runs; throws HostNotRunning, quickly, when the bus cannot
     // be reached or no host runs and none can be started.
     static std::unique_ptr<DBusHostObject> connect(
-        const QDBusConnection& bus = QDBusConnection::sessionBus());
+        const QDBusConnection& bus = QDBusConnection::sessionBus(), CallTimeouts timeouts = {});
+    ~DBusHostObject() override;
 
     const QDBusConnection& connection() const { return bus_; }
+
+    // Called from the event loop once the host's name leaves the bus.
+    void onHostClosed(std::function<void()> handler);
 
 #define WEX_DECLARE_OVERRIDE(R, name, params, args) R name params override;
     WEX_HOST_METHODS(WEX_DECLARE_OVERRIDE)
 #undef WEX_DECLARE_OVERRIDE
 
   private:
-    explicit DBusHostObject(const QDBusConnection& bus) : bus_(bus) {}
+    DBusHostObject(const QDBusConnection& bus, CallTimeouts timeouts);
 
     template <typename R, typename... A>
     R call(const char* method, const A&... args);
+    [[noreturn]] void fail(const char* method, const QDBusMessage& error) const;
+    bool hostIsGone() const;
 
     QDBusConnection bus_;
+    CallTimeouts timeouts_;
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
 };
 
 }  // namespace wex

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace wex {
 
@@ -16,33 +19,26 @@ namespace {
 
 constexpr int kRequiredSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-class FdGuard {
-  public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 QString systemReason(const char* what) {
     return QString("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-void writeAll(int fd, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw WireError(systemReason("cannot fill the array's memfd"));
-        }
-        data += w;
-        n -= static_cast<size_t>(w);
+// A descriptor of the bytes for one message, which the message owns.
+QDBusUnixFileDescriptor descriptorOf(const SealedBytes& bytes) {
+    QDBusUnixFileDescriptor fd;
+    fd.giveFileDescriptor(bytes.openReadOnly());
+    return fd;
+}
+
+// The bytes an array holds, sealed: the ones it already shows, if any
+// (an unchanged array the host holds, or one mapped from them), else a copy.
+template <typename Array>
+std::shared_ptr<const SealedBytes> sealedBytesOf(const Array& array) {
+    try {
+        if (auto bytes = array.sealedBytes()) return bytes;
+        return SealedBytes::copyOf(array.data(), array.size());
+    } catch (const std::system_error& e) {
+        throw WireError(QString::fromStdString(e.what()));
     }
 }
 
@@ -53,14 +49,55 @@ void requireBounds(std::initializer_list<int32_t> bounds) {
         if (b < -1) throw WireError(QString("array bound %1 is negative").arg(b));
 }
 
-QDBusArgument structArgument(std::initializer_list<int32_t> bounds, const uint8_t* data, size_t n) {
-    QDBusArgument arg;
+// An array as it travels: its bounds and the memfd. It is marshalled straight
+// into the outgoing message. A standalone QDBusArgument would instead be
+// copied into the message a second time, and libdbus hands out a duplicate
+// descriptor on that copy which nobody closes: one leaked memfd per array.
+template <int BoundCount>
+struct ArrayOnWire {
+    int32_t bounds[BoundCount] = {};
+    QDBusUnixFileDescriptor fd;
+};
+using PlaneOnWire = ArrayOnWire<2>;
+using FrameStackOnWire = ArrayOnWire<3>;
+
+template <int BoundCount>
+QDBusArgument& operator<<(QDBusArgument& arg, const ArrayOnWire<BoundCount>& a) {
     arg.beginStructure();
-    for (int32_t b : bounds)
+    for (int32_t b : a.bounds)
         arg << b;
-    arg << packBytes(data, n);
+    arg << a.fd;
     arg.endStructure();
     return arg;
+}
+
+template <int BoundCount>
+const QDBusArgument& operator>>(const QDBusArgument& arg, ArrayOnWire<BoundCount>& a) {
+    arg.beginStructure();
+    for (int32_t& b : a.bounds)
+        arg >> b;
+    arg >> a.fd;
+    arg.endStructure();
+    return arg;
+}
+
+}  // namespace
+}  // namespace wex
+
+Q_DECLARE_METATYPE(wex::PlaneOnWire)
+Q_DECLARE_METATYPE(wex::FrameStackOnWire)
+
+namespace wex {
+namespace {
+
+template <int BoundCount, typename Array>
+QVariant arrayArgument(const int32_t (&bounds)[BoundCount], const Array& array) {
+    static const QMetaType registered = qDBusRegisterMetaType<ArrayOnWire<BoundCount>>();
+    (void)registered;
+    ArrayOnWire<BoundCount> a;
+    std::copy(std::begin(bounds), std::end(bounds), a.bounds);
+    a.fd = descriptorOf(*sealedBytesOf(array));
+    return QVariant::fromValue(a);
 }
 
 const QDBusArgument& structOf(const QVariant& v) {
@@ -111,23 +148,27 @@ Array readArray(const QVariant& v, int boundCount, Make make) {
     } catch (const SizeError& e) {
         throw WireError(QString::fromStdString(e.what()));
     }
-    // The descriptor is checked before the array is allocated, so a forged
-    // size costs the receiver nothing.
+    // The descriptor is checked before it is mapped, and mapping reads
+    // nothing: whoever gets the array can refuse it for its bounds before
+    // a byte of it is read or copied.
     requireSealedSize(fd, static_cast<size_t>(n));
-    Array array = make(b[0], b[1], b[2]);
-    readAll(fd, array.data(), array.size());
-    return array;
+    const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    if (own < 0) throw WireError(systemReason("cannot keep the array's memfd"));
+    try {
+        return make(b[0], b[1], b[2], SealedBytes::adopt(own, static_cast<size_t>(n)));
+    } catch (const std::system_error& e) {
+        throw WireError(QString::fromStdString(e.what()));
+    }
 }
 
 }  // namespace
 
 QDBusUnixFileDescriptor packBytes(const uint8_t* data, size_t n) {
-    FdGuard fd(::memfd_create("wexfield-array", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (fd.get() < 0) throw WireError(systemReason("cannot create a memfd"));
-    writeAll(fd.get(), data, n);
-    if (::fcntl(fd.get(), F_ADD_SEALS, kRequiredSeals | F_SEAL_SEAL) != 0)
-        throw WireError(systemReason("cannot seal the array's memfd"));
-    return QDBusUnixFileDescriptor(fd.get());  // keeps a duplicate
+    try {
+        return descriptorOf(*SealedBytes::copyOf(data, n));
+    } catch (const std::system_error& e) {
+        throw WireError(QString::fromStdString(e.what()));
+    }
 }
 
 void unpackBytes(const QDBusUnixFileDescriptor& d, uint8_t* dst, size_t n) {
@@ -144,21 +185,24 @@ FormRef Wire<FormRef>::get(const QVariant& v, const QDBusMessage& m) {
 }
 
 QVariant Wire<Plane>::put(const Plane& v) {
-    return QVariant::fromValue(structArgument({v.xBound(), v.yBound()}, v.data(), v.size()));
+    const int32_t bounds[] = {v.xBound(), v.yBound()};
+    return arrayArgument(bounds, v);
 }
 
 Plane Wire<Plane>::get(const QVariant& v, const QDBusMessage&) {
-    return readArray<Plane>(v, 2, [](int32_t x, int32_t y, int32_t) { return Plane(x, y); });
+    return readArray<Plane>(
+        v, 2, [](int32_t x, int32_t y, int32_t, const auto& bytes) { return Plane(x, y, bytes); });
 }
 
 QVariant Wire<FrameStack>::put(const FrameStack& v) {
-    return QVariant::fromValue(
-        structArgument({v.xBound(), v.yBound(), v.fBound()}, v.data(), v.size()));
+    const int32_t bounds[] = {v.xBound(), v.yBound(), v.fBound()};
+    return arrayArgument(bounds, v);
 }
 
 FrameStack Wire<FrameStack>::get(const QVariant& v, const QDBusMessage&) {
-    return readArray<FrameStack>(
-        v, 3, [](int32_t x, int32_t y, int32_t f) { return FrameStack(x, y, f); });
+    return readArray<FrameStack>(v, 3, [](int32_t x, int32_t y, int32_t f, const auto& bytes) {
+        return FrameStack(x, y, f, bytes);
+    });
 }
 
 }  // namespace wex

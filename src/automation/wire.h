@@ -6,11 +6,17 @@
 // A Plane is the struct (iih) and a FrameStack (iiih): the inclusive bounds,
 // then a sealed memfd holding exactly the array's bytes. A memfd is neither
 // capped at 64 MiB nor copied through the bus daemon, as inline arrays would be.
+// An array that already shows sealed bytes (one the host hands out unchanged)
+// goes as those bytes; any other is copied into a new memfd once. Every
+// receiver gets a read-only descriptor of its own, at position 0.
 //
 // Reading checks everything a peer could get wrong or forge: the D-Bus type,
 // bounds below -1 or needing 2 GiB or more, a descriptor that is not a sealed
 // memfd, and a size that differs from what the bounds say. Each failure throws
-// WireError with a reason fit for an error reply.
+// WireError with a reason fit for an error reply. The array read is a private
+// mapping of the memfd (see pixels/sealed_bytes.h): nothing is read or copied
+// until it is used, so a receiver refuses an array that does not fit its
+// target for nothing.
 #pragma once
 
 #include <QDBusMessage>
@@ -29,8 +35,8 @@ class WireError : public std::runtime_error {
     explicit WireError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 };
 
-// Byte transfer through a sealed memfd; the reader copies into dst, which
-// must hold exactly n bytes.
+// Byte transfer through a sealed memfd, for bytes that are not an array; the
+// reader copies into dst, which must hold exactly n bytes.
 QDBusUnixFileDescriptor packBytes(const uint8_t* data, size_t n);
 void unpackBytes(const QDBusUnixFileDescriptor& fd, uint8_t* dst, size_t n);
 

@@ -4,8 +4,6 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "automation/dbus_host_object.h"
-
 namespace wex {
 namespace {
 
@@ -18,7 +16,7 @@ bool canAskUser() {
 
 }  // namespace
 
-std::unique_ptr<HostObject> createHostObject() {
+std::unique_ptr<DBusHostObject> createHostObject() {
     try {
         return DBusHostObject::connect();
     } catch (const HostNotRunning& e) {
@@ -26,6 +24,13 @@ std::unique_ptr<HostObject> createHostObject() {
         if (canAskUser()) QMessageBox::critical(nullptr, "Wexfield", QString::fromUtf8(e.what()));
         return nullptr;
     }
+}
+
+QString hostClosedText(const QString& program) {
+    return QStringLiteral(
+               "Wexfield has closed, so %1 cannot go on and closes too. Start it again "
+               "from Wexfield.")
+        .arg(program);
 }
 
 }  // namespace wex

@@ -34,6 +34,10 @@ bool runGuarded(Services& services, const std::function<void()>& operation) {
     try {
         operation();
         return true;
+    } catch (const HostClosed&) {
+        // The program is about to end and says why then (runProgram); a
+        // message about the call that found the host gone would only confuse.
+        return false;
     } catch (const std::exception& e) {
         services.messageBox(QString::fromUtf8(e.what()));
         return false;
@@ -71,12 +75,20 @@ int runProgram(int argc, char** argv, const QString& name, const StartupRoutine&
     // Windows end the program themselves (quitWhenNoFormIsLoaded): a hidden
     // main window must not count as closed.
     QApplication::setQuitOnLastWindowClosed(false);
-    std::unique_ptr<HostObject> host = createHostObject();
+    std::unique_ptr<DBusHostObject> host = createHostObject();
     if (!host) return 1;
     std::unique_ptr<Services> services =
         hasScreen() ? std::make_unique<QtServices>() : std::make_unique<HeadlessServices>();
+    // No window may stay open without its host.
+    auto endWithoutHost = [&] {
+        services->messageBox(hostClosedText(name), MessageKind::Plain, name);
+        return 1;
+    };
+    host->onHostClosed([&] { QCoreApplication::exit(endWithoutHost()); });
     try {
         if (!startup(*host, *services)) return 0;
+    } catch (const HostClosed&) {
+        return endWithoutHost();
     } catch (const std::exception& e) {
         services->messageBox(QString::fromUtf8(e.what()), MessageKind::Plain, name);
         return 1;

@@ -53,6 +53,27 @@ int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elem
     return n / static_cast<int64_t>(elementSize);
 }
 
+const std::shared_ptr<const SealedBytes>& requireSize(
+    int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize,
+    const std::shared_ptr<const SealedBytes>& bytes) {
+    const auto n = static_cast<uint64_t>(elementCount(xBound, yBound, fBound, elementSize));
+    if (!bytes || bytes->size() != n * elementSize)
+        throw SizeError("sealed bytes of " + std::to_string(bytes ? bytes->size() : 0) +
+                        " do not hold an array of bounds (" + std::to_string(xBound) + ", " +
+                        std::to_string(yBound) + ", " + std::to_string(fBound) + ")");
+    return bytes;
+}
+
+FrameStack::FrameStack(int32_t xBound, int32_t yBound, int32_t fBound,
+                       const std::shared_ptr<const SealedBytes>& bytes)
+    : xBound_(xBound),
+      yBound_(yBound),
+      fBound_(fBound),
+      frameSize_(static_cast<size_t>(elementCount(xBound, yBound, 0, 1))),
+      data_(requireSize(xBound, yBound, fBound, 1, bytes)) {
+    if (data_.empty()) frameSize_ = 0;
+}
+
 FrameStack::FrameStack(int32_t xBound, int32_t yBound, int32_t fBound)
     : xBound_(xBound),
       yBound_(yBound),

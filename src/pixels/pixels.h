@@ -16,10 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#include "pixels/sealed_bytes.h"
 
 namespace wex {
 
@@ -42,6 +45,12 @@ void releaseElements(void* p, size_t bytes) noexcept;
 // The elements of one array, made zeroed. They are plain numbers, so copies
 // are single block copies, and a copy into an array of the same size reuses
 // its memory.
+//
+// Elements may instead live in a private mapping of sealed bytes (see
+// sealed_bytes.h): made from received bytes, or by seal(). Such an array
+// remembers the bytes for as long as none of its pages is written and
+// someone holds them, so that a copy maps them again instead of copying and
+// the host link passes them on as they are.
 template <typename T>
 class ElementArray {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -51,17 +60,31 @@ class ElementArray {
     explicit ElementArray(size_t n) : ElementArray(n, Uninitialised{}) {
         if (n) std::memset(data_, 0, n * sizeof(T));
     }
-    ElementArray(const ElementArray& other) : ElementArray(other.size_, Uninitialised{}) {
-        if (size_) std::memcpy(data_, other.data_, size_ * sizeof(T));
+    // The elements in bytes->size() bytes, mapped; bytes are held weakly.
+    explicit ElementArray(const std::shared_ptr<const SealedBytes>& bytes)
+        : data_(static_cast<T*>(bytes->mapPrivate())),
+          size_(bytes->size() / sizeof(T)),
+          mapped_(true),
+          source_(bytes) {}
+    ElementArray(const ElementArray& other) {
+        if (const auto bytes = other.sealedBytes()) {
+            ElementArray mapped(bytes);
+            swap(mapped);
+        } else {
+            ElementArray copy(other.size_, Uninitialised{});
+            if (copy.size_) std::memcpy(copy.data_, other.data_, copy.size_ * sizeof(T));
+            swap(copy);
+        }
     }
     ElementArray(ElementArray&& other) noexcept { swap(other); }
     ElementArray& operator=(const ElementArray& other) {
         if (this == &other) return *this;
-        if (size_ == other.size_) {
-            if (size_) std::memcpy(data_, other.data_, size_ * sizeof(T));
-        } else {
+        // Writing over a mapping would copy each page before overwriting it.
+        if (size_ != other.size_ || mapped_ || other.sealedBytes()) {
             ElementArray copy(other);
             swap(copy);
+        } else if (size_) {
+            std::memcpy(data_, other.data_, size_ * sizeof(T));
         }
         return *this;
     }
@@ -71,7 +94,27 @@ class ElementArray {
         return *this;
     }
     ~ElementArray() {
-        if (data_) releaseElements(data_, size_ * sizeof(T));
+        if (mapped_)
+            SealedBytes::unmapPrivate(data_, size_ * sizeof(T));
+        else if (data_)
+            releaseElements(data_, size_ * sizeof(T));
+    }
+
+    // The sealed bytes this array still shows exactly, or null.
+    std::shared_ptr<const SealedBytes> sealedBytes() const {
+        if (!mapped_) return nullptr;
+        auto bytes = source_.lock();
+        return bytes && privateMappingUntouched(data_, size_ * sizeof(T)) ? bytes : nullptr;
+    }
+    // Moves the elements into sealed bytes that this array holds until it is
+    // next written or assigned, unless it shows such bytes already.
+    // Pointers into the elements are invalidated.
+    void seal() {
+        if (size_ == 0 || sealedBytes()) return;
+        auto bytes = SealedBytes::copyOf(data_, size_ * sizeof(T));
+        ElementArray mapped(bytes);
+        swap(mapped);
+        owner_ = std::move(bytes);
     }
 
     size_t size() const { return size_; }
@@ -97,14 +140,25 @@ class ElementArray {
     void swap(ElementArray& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
+        std::swap(mapped_, other.mapped_);
+        std::swap(source_, other.source_);
+        std::swap(owner_, other.owner_);
     }
 
     T* data_ = nullptr;
     size_t size_ = 0;
+    bool mapped_ = false;
+    std::weak_ptr<const SealedBytes> source_;
+    std::shared_ptr<const SealedBytes> owner_;  // set by seal()
 };
 
 // Number of elements for inclusive bounds, or SizeError.
 int64_t elementCount(int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize);
+
+// bytes, when they hold exactly the elements the bounds need; else SizeError.
+const std::shared_ptr<const SealedBytes>& requireSize(
+    int64_t xBound, int64_t yBound, int64_t fBound, size_t elementSize,
+    const std::shared_ptr<const SealedBytes>& bytes);
 
 template <typename T>
 class Grid {
@@ -114,6 +168,15 @@ class Grid {
         : xBound_(xBound),
           yBound_(yBound),
           data_(static_cast<size_t>(elementCount(xBound, yBound, 0, sizeof(T)))) {}
+    // The elements mapped from sealed bytes, which must hold exactly them.
+    Grid(int32_t xBound, int32_t yBound, const std::shared_ptr<const SealedBytes>& bytes)
+        : xBound_(xBound),
+          yBound_(yBound),
+          data_(requireSize(xBound, yBound, 0, sizeof(T), bytes)) {}
+
+    // See ElementArray.
+    std::shared_ptr<const SealedBytes> sealedBytes() const { return data_.sealedBytes(); }
+    void seal() { data_.seal(); }
 
     int32_t xBound() const { return xBound_; }
     int32_t yBound() const { return yBound_; }
@@ -158,6 +221,11 @@ class FrameStack {
   public:
     FrameStack() = default;
     FrameStack(int32_t xBound, int32_t yBound, int32_t fBound);
+    FrameStack(int32_t xBound, int32_t yBound, int32_t fBound,
+               const std::shared_ptr<const SealedBytes>& bytes);
+
+    std::shared_ptr<const SealedBytes> sealedBytes() const { return data_.sealedBytes(); }
+    void seal() { data_.seal(); }
 
     int32_t xBound() const { return xBound_; }
     int32_t yBound() const { return yBound_; }

@@ -24,6 +24,7 @@
 #include "automation/bus_names.h"
 #include "automation/dbus_host_object.h"
 #include "automation/wire.h"
+#include "forged_arrays.h"
 #include "private_bus.h"
 
 namespace wex {
@@ -296,22 +297,7 @@ TEST_F(BusTest, APluginThatDiesDoesNotTakeTheHostDown) {
     EXPECT_TRUE(unknown.errorMessage().contains("not one of the suite's programs"));
 }
 
-QVariant planeArgument(std::initializer_list<int32_t> bounds, int fd) {
-    QDBusArgument arg;
-    arg.beginStructure();
-    for (int32_t b : bounds)
-        arg << b;
-    arg << QDBusUnixFileDescriptor(fd);
-    arg.endStructure();
-    return QVariant::fromValue(arg);
-}
-
-int memfdWith(size_t bytes, bool seal) {
-    const int fd = ::memfd_create("test", MFD_ALLOW_SEALING | MFD_CLOEXEC);
-    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes)), 0);
-    if (seal) ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE);
-    return fd;
-}
+using testing::arrayArgument;
 
 TEST_F(BusTest, MalformedArgumentsAreRefusedAndChangeNothing) {
     const Plane before = client_->Wex_GetBrushRBuffer();
@@ -322,18 +308,18 @@ TEST_F(BusTest, MalformedArgumentsAreRefusedAndChangeNothing) {
         QString method;
         QVariantList args;
     };
-    const int shortFd = memfdWith(right - 1, true);
-    const int unsealedFd = memfdWith(right, false);
-    const int emptyFd = memfdWith(0, true);
+    const int shortFd = testing::zeroMemfd(right - 1, true);
+    const int unsealedFd = testing::zeroMemfd(right, false);
+    const int emptyFd = testing::zeroMemfd(0, true);
     const Case cases[] = {
         {"wrong type", "Wex_SetBrushRBuffer", {QString("not a plane")}},
         {"wrong scalar type", "Wex_SetBrushSteps", {QString("7")}},
         {"missing argument", "Wex_SetBrushRBuffer", {}},
-        {"short memfd", "Wex_SetBrushRBuffer", {planeArgument({bw, bh}, shortFd)}},
-        {"unsealed memfd", "Wex_SetBrushRBuffer", {planeArgument({bw, bh}, unsealedFd)}},
-        {"negative bounds", "Wex_SetBrushRBuffer", {planeArgument({-5, bh}, emptyFd)}},
-        {"2^31 bytes", "Wex_SetBrushRBuffer", {planeArgument({65535, 32767}, emptyFd)}},
-        {"frames for a plane", "Wex_SeAnimtBrush_R", {planeArgument({bw, bh}, emptyFd)}},
+        {"short memfd", "Wex_SetBrushRBuffer", {arrayArgument({bw, bh}, shortFd)}},
+        {"unsealed memfd", "Wex_SetBrushRBuffer", {arrayArgument({bw, bh}, unsealedFd)}},
+        {"negative bounds", "Wex_SetBrushRBuffer", {arrayArgument({-5, bh}, emptyFd)}},
+        {"2^31 bytes", "Wex_SetBrushRBuffer", {arrayArgument({65535, 32767}, emptyFd)}},
+        {"frames for a plane", "Wex_SeAnimtBrush_R", {arrayArgument({bw, bh}, emptyFd)}},
     };
     for (const Case& c : cases) {
         const QDBusMessage r = rawCall(c.method, c.args);

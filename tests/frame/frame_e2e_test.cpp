@@ -18,20 +18,26 @@ QString probeExecutable() {
     return testing::buildPath("tests/frame/frame_probe");
 }
 
+// Starts the probe on the bus and waits until the host has shown its window;
+// returns what the probe printed by then.
+QString startShownProbe(PrivateBus& bus, QProcess& probe) {
+    probe.setProcessEnvironment(bus.environment());
+    probe.start(probeExecutable());
+    QString out;
+    const bool shown = probe.waitForStarted() && testing::waitFor([&] {
+                           out += QString::fromLocal8Bit(probe.readAllStandardOutput());
+                           return out.contains("shown 251x163");
+                       });
+    EXPECT_TRUE(shown) << out.toStdString() << probe.readAllStandardError().toStdString();
+    return out;
+}
+
 TEST(FrameEndToEnd, HandsOverIsShownAndEndsWhenClosed) {
     PrivateBus bus;
     HostProcess host(bus, {"--headless"});
     QProcess probe;
-    probe.setProcessEnvironment(bus.environment());
-    probe.start(probeExecutable());
-    ASSERT_TRUE(probe.waitForStarted());
-    QString out;
-    auto read = [&] {
-        out += QString::fromLocal8Bit(probe.readAllStandardOutput());
-        return out;
-    };
-    ASSERT_TRUE(testing::waitFor([&] { return read().contains("shown 251x163"); }))
-        << out.toStdString() << probe.readAllStandardError().toStdString();
+    const QString out = startShownProbe(bus, probe);
+    ASSERT_FALSE(HasFailure());
 
     QDBusConnection conn = bus.connect();
     const QStringList calls = testing::callLog(conn);
@@ -46,6 +52,22 @@ TEST(FrameEndToEnd, HandsOverIsShownAndEndsWhenClosed) {
     conn.call(unload, QDBus::NoBlock);
     ASSERT_TRUE(probe.waitForFinished(30000));
     EXPECT_EQ(probe.exitCode(), 0);
+}
+
+TEST(FrameEndToEnd, EndsWithAPlainMessageWhenItsHostIsKilled) {
+    PrivateBus bus;
+    HostProcess host(bus, {"--headless"});
+    QProcess probe;
+    startShownProbe(bus, probe);
+    ASSERT_FALSE(HasFailure());
+
+    host.process().kill();
+    ASSERT_TRUE(probe.waitForFinished(30000)) << "the window stayed open without its host";
+    EXPECT_NE(probe.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
+    EXPECT_TRUE(err.contains("Wexfield has closed, so frame_probe cannot go on and closes too."))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains("disconnected")) << err.toStdString();
 }
 
 TEST(FrameEndToEnd, WithoutAHostEndsAtOnceAndSaysWhy) {

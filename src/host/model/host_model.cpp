@@ -46,6 +46,17 @@ PlaneSet blankPicture(int32_t w, int32_t h) {
     return cleaned(picture);
 }
 
+// An array as the model hands it out: its bytes are sealed once and stay so
+// until the model next writes or replaces the array, so every caller until
+// then gets a mapping of the same bytes instead of a copy, and a program
+// over the bus gets them without a copy too. Sealed bytes never change, so
+// what a caller got stays as it was when it was answered.
+template <typename Array>
+Array handOut(Array& array) {
+    array.seal();
+    return array;
+}
+
 const QMap<QString, int32_t>& defaultPens() {
     // A dark interface: charcoal panels, grey outlines, light text, a blue trim.
     static const QMap<QString, int32_t> pens{{QStringLiteral("background"), 0x00302D2B},
@@ -108,8 +119,8 @@ void HostModel::Wex_SetBBuffer(const Plane& plane) {
     setPictureChannel(__func__, 2, plane);
 }
 
-Plane HostModel::pictureChannel(int c) const {
-    return picture_.channel(c);
+Plane HostModel::pictureChannel(int c) {
+    return handOut(picture_.channel(c));
 }
 
 void HostModel::setPictureChannel(const char* method, int c, const Plane& plane) {
@@ -188,9 +199,9 @@ void HostModel::Wex_LoadTargatoBrush(const QString& path, bool frameLoad) {
     loadBrushFile(__func__, path, ImageKind::Targa, !frameLoad);
 }
 
-Plane HostModel::brushChannel(const char* method, int c) const {
+Plane HostModel::brushChannel(const char* method, int c) {
     requireBrush(method);
-    return brush_.channel(c);
+    return handOut(brush_.channel(c));
 }
 
 void HostModel::setBrushChannel(const char* method, int c, const Plane& plane) {
@@ -277,9 +288,9 @@ void HostModel::Wex_Animbrush_Next() {
     emit changed(Part::AnimBrush);
 }
 
-FrameStack HostModel::animChannel(const char* method, int c) const {
+FrameStack HostModel::animChannel(const char* method, int c) {
     requireAnimBrush(method);
-    return anim_.channel(c);
+    return handOut(anim_.channel(c));
 }
 
 void HostModel::setAnimChannel(const char* method, int c, const FrameStack& frames) {
@@ -421,14 +432,14 @@ int32_t HostModel::Wex_GetPaperHeight() {
     return paperBump_.yBound();
 }
 Plane HostModel::Wex_GetBump() {
-    return paperBump_;
+    return handOut(paperBump_);
 }
 
 Plane HostModel::Wex_GetGradient(int16_t index) {
     if (index < 0 || index >= static_cast<int16_t>(gradients_.size()))
         throw HostError(__func__,
                         QStringLiteral("no gradient %1: the host has gradients 0 to 7").arg(index));
-    return gradients_[static_cast<size_t>(index)];
+    return handOut(gradients_[static_cast<size_t>(index)]);
 }
 
 // ---- Display

@@ -157,11 +157,13 @@ class HostModel : public QObject, public HostObject {
     void changed(wex::host::HostModel::Part part);
 
   private:
-    Plane pictureChannel(int c) const;
+    // Arrays go out as mappings of sealed bytes the model keeps for as long
+    // as the array is unchanged (see handOut in host_model.cpp).
+    Plane pictureChannel(int c);
     void setPictureChannel(const char* method, int c, const Plane& plane);
-    Plane brushChannel(const char* method, int c) const;
+    Plane brushChannel(const char* method, int c);
     void setBrushChannel(const char* method, int c, const Plane& plane);
-    FrameStack animChannel(const char* method, int c) const;
+    FrameStack animChannel(const char* method, int c);
     void setAnimChannel(const char* method, int c, const FrameStack& frames);
     void setAnimFrame(const char* method, int c, const Plane& plane, int32_t frame);
     void loadBrushFile(const char* method, const QString& path, ImageKind kind, bool activate);
