@@ -42,16 +42,21 @@ class FramePattern {
         while (end < pattern.size() && pattern[end] >= QLatin1Char('0') &&
                pattern[end] <= QLatin1Char('9'))
             ++end;
-        width_ = pattern.mid(digits, end - digits).toInt();
+        bool widthOk = true;
+        width_ = end > digits ? pattern.mid(digits, end - digits).toInt(&widthOk) : 0;
         const bool integer = end < pattern.size() && QStringLiteral("diu").contains(pattern[end]);
-        if (!integer || width_ > 32) throw badPattern(method, pattern);
+        if (!integer || !widthOk || width_ > kMostWidth) throw badPattern(method, pattern);
         return end;
     }
 
+    // Wider numbers than any file system takes in a name are a mistake.
+    static constexpr int kMostWidth = 32;
+
     static HostError badPattern(const char* method, const QString& pattern) {
         return HostError(method, QStringLiteral("the pattern \"%1\" needs exactly one frame "
-                                                "number such as %03d")
-                                     .arg(pattern));
+                                                "number such as %03d, at most %2 digits wide")
+                                     .arg(pattern)
+                                     .arg(kMostWidth));
     }
 
     QString before_;

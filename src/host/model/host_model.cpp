@@ -376,6 +376,7 @@ void HostModel::Wex_StatusClose() {
 
 void HostModel::Wex_MessageBox(const QString& text) {
     messages_.append(text);
+    if (messages_.size() > kKeptMessages) messages_.removeFirst();
     dialogs_->showMessage(text);
 }
 

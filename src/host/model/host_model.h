@@ -153,7 +153,8 @@ class HostModel : public QObject, public HostObject {
     ForceFieldSettings forceFieldSettings() const {
         return fieldSettings_;
     }
-    // The texts of Wex_MessageBox so far.
+    // The texts of Wex_MessageBox so far, the latest kKeptMessages of them.
+    static constexpr qsizetype kKeptMessages = 5000;
     const QStringList& messages() const {
         return messages_;
     }
