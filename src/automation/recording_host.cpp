@@ -44,6 +44,7 @@ template <typename... A>
 void RecordingHost::record(const char* name, const A&... args) {
     const QStringList parts{summarizeArgument(args)...};
     calls_ << QString("%1(%2)").arg(name, parts.join(", "));
+    if (calls_.size() > kKeptCalls) calls_.removeFirst();
     if (listener_) listener_(calls_.last());
 }
 

@@ -24,6 +24,9 @@ QString summarizeArgument(const FrameStack& v);
 
 class RecordingHost : public HostObject {
   public:
+    // A host runs for days: the log keeps only the latest calls.
+    static constexpr qsizetype kKeptCalls = 5000;
+
     explicit RecordingHost(HostObject& inner) : inner_(inner) {}
 
     const QStringList& calls() const { return calls_; }

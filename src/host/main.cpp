@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "automation/bus_names.h"
@@ -29,6 +30,7 @@ struct Options {
     bool demo = false;
     QString picture, brush;
     QStringList anim;
+    int64_t maxPixels = wex::host::kDefaultMaxPixels;
 };
 
 Options parseOptions(const QStringList& args) {
@@ -40,6 +42,10 @@ Options parseOptions(const QStringList& args) {
     p.addOption({"picture", "Load the picture buffer from <file>.", "file"});
     p.addOption({"brush", "Load the custom brush from <file>.", "file"});
     p.addOption({"anim", "Load the animated brush from the given files, in order.", "file"});
+    p.addOption({"max-pixels",
+                 QString("Refuse pictures and brushes of more than <n> pixels (default %1).")
+                     .arg(wex::host::kDefaultMaxPixels),
+                 "n"});
     p.addPositionalArgument("frames", "More frame files for --anim.", "[frame...]");
     p.process(args);
     Options o;
@@ -48,6 +54,14 @@ Options parseOptions(const QStringList& args) {
     o.picture = p.value("picture");
     o.brush = p.value("brush");
     o.anim = p.values("anim") + (p.isSet("anim") ? p.positionalArguments() : QStringList());
+    if (p.isSet("max-pixels")) {
+        bool ok = false;
+        o.maxPixels = p.value("max-pixels").toLongLong(&ok);
+        if (!ok || o.maxPixels < 1) {
+            std::fprintf(stderr, "wexfield-host: --max-pixels needs a whole number of 1 or more\n");
+            std::exit(2);
+        }
+    }
     return o;
 }
 
@@ -119,7 +133,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("wexfield-host");
     const Options options = parseOptions(app->arguments());
 
-    HostModel model;
+    HostModel model(HostModel::Options{.tempFolder = {}, .maxPixels = options.maxPixels});
     try {
         if (options.demo) wex::host::demo::load(model);
         if (!options.picture.isEmpty()) model.loadPicture(options.picture);

@@ -9,8 +9,19 @@
 namespace wex {
 namespace {
 
+std::string failure(const std::string& path, const std::string& reason) {
+    return "Cannot write \"" + path + "\": " + reason + ".";
+}
+
 std::string failure(const std::string& path, int err) {
-    return "Cannot write \"" + path + "\": " + std::strerror(err) + ".";
+    return failure(path, std::strerror(err));
+}
+
+// The rename that replaces a file would go round its write protection, so a
+// file the user may not write is refused as an editor refuses it. Root passes
+// every access check, so a file that nobody may write is refused for root too.
+bool writeProtected(const std::string& path, const struct stat& st) {
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
 
 std::string folderOf(const std::string& path) {
@@ -48,6 +59,7 @@ std::string replaceFileContent(const std::string& path, const std::vector<uint8_
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return failure(path, EISDIR);
+    if (exists && writeProtected(path, old)) return failure(path, "the file is read-only");
     const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
 
     std::string temp = folderOf(path) + "/." + nameOf(path) + ".XXXXXX";

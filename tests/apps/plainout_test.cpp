@@ -91,6 +91,21 @@ TEST_F(RawSaverTest, UnwritablePathIsNamedAndTheWindowStays) {
     EXPECT_FALSE(w->isLoaded());
 }
 
+TEST_F(RawSaverTest, ReadOnlyFileIsNamedAndKept) {
+    const QString path = dir.filePath("locked.raw");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    h.model.setAnswer("save", path);
+    QTest::mouseClick(w->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(h.serviceMessages().size(), 1);
+    EXPECT_EQ(h.serviceMessages()[0], "Cannot write \"" + path + "\": the file is read-only.");
+    EXPECT_EQ(read(path), QByteArray("old"));
+    EXPECT_TRUE(w->isLoaded());
+}
+
 TEST_F(RawSaverTest, CancelCloses) {
     QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(w->isLoaded());

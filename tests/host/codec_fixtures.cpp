@@ -130,6 +130,11 @@ Bytes rle8Bmp(int32_t width, int32_t height, const std::vector<Colour>& palette,
     return bmpFile(width, height, 8, 1, paletteBytes(palette), codes);
 }
 
+Bytes rle4Bmp(int32_t width, int32_t height, const std::vector<Colour>& palette,
+              const Bytes& codes) {
+    return bmpFile(width, height, 4, 2, paletteBytes(palette), codes);
+}
+
 Bytes rle8Codes(const Indexed& picture) {
     Bytes codes;
     for (int32_t y = picture.height - 1; y >= 0; --y) {
@@ -194,6 +199,11 @@ Bytes mappedTarga(const Indexed& picture, bool rle, uint16_t firstEntry) {
 
 Bytes greyTarga(int32_t width, int32_t height, const Bytes& grey, bool rle) {
     return targaFile(rle ? 11 : 3, width, height, 8, 0x20, rle ? targaRle(grey, 1) : grey);
+}
+
+Bytes greyAlphaTarga(int32_t width, int32_t height, const Bytes& greyAlpha, bool rle) {
+    return targaFile(rle ? 11 : 3, width, height, 16, 0x28,
+                     rle ? targaRle(greyAlpha, 2) : greyAlpha);
 }
 
 }  // namespace wex::codec::fixtures

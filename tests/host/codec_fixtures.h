@@ -42,6 +42,9 @@ Bytes palettedBmp(const Indexed& picture, int bits);
 // 8-bit RLE BMP from the given codes (everything after the palette).
 Bytes rle8Bmp(int32_t width, int32_t height, const std::vector<Colour>& palette,
               const Bytes& codes);
+// 4-bit RLE BMP from the given codes.
+Bytes rle4Bmp(int32_t width, int32_t height, const std::vector<Colour>& palette,
+              const Bytes& codes);
 // The picture's RLE8 codes: runs, padded literals, end of line, end of bitmap.
 Bytes rle8Codes(const Indexed& picture);
 
@@ -50,6 +53,9 @@ Bytes rle8Codes(const Indexed& picture);
 Bytes mappedTarga(const Indexed& picture, bool rle, uint16_t firstEntry);
 // Greyscale Targa (type 3, or 11 with rle), stored top-down.
 Bytes greyTarga(int32_t width, int32_t height, const Bytes& grey, bool rle);
+// Grey with alpha Targa (type 3, or 11 with rle, 16 bits: grey then alpha),
+// stored top-down; greyAlpha holds the two bytes of each pixel.
+Bytes greyAlphaTarga(int32_t width, int32_t height, const Bytes& greyAlpha, bool rle);
 // A Targa header followed by the given bytes.
 Bytes targaFile(uint8_t type, int32_t width, int32_t height, uint8_t depth, uint8_t descriptor,
                 const Bytes& rest);

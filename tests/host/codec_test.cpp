@@ -26,6 +26,28 @@ size_t bmpPadding(int32_t width, int bits) {
     return static_cast<size_t>((used + 3) / 4 * 4 - used);
 }
 
+const std::vector<Colour> kFour{
+    {10, 20, 30, 255}, {200, 100, 50, 255}, {0, 255, 0, 255}, {7, 7, 7, 255}};
+
+struct Rle4 {
+    Bytes file;
+    RgbaImage expected;
+};
+
+// A 5 x 2 RLE4 picture: a literal of five indices (three bytes and a pad
+// byte) on the bottom row, a run alternating two indices on the top row, whose
+// last two pixels the end of the bitmap leaves transparent.
+Rle4 rle4Picture() {
+    const Bytes codes{0, 5, 0x12, 0x30, 0x20, 0, 0, 0, 3, 0x21, 0, 1};
+    RgbaImage expected(5, 2);
+    const int bottom[] = {1, 2, 3, 0, 2};
+    for (int32_t x = 0; x < 5; ++x)
+        putColour(expected.pixel(x, 1), kFour[size_t(bottom[x])]);
+    for (int32_t x = 0; x < 3; ++x)
+        putColour(expected.pixel(x, 0), kFour[x % 2 == 0 ? 2 : 1]);
+    return {rle4Bmp(5, 2, kFour, codes), expected};
+}
+
 // Every kind of file the decoders read, written by the encoders or by hand.
 std::vector<File> everyKind() {
     const RgbaImage small = testPicture(7, 5);
@@ -68,6 +90,23 @@ std::vector<File> everyKind() {
         }
     files.push_back({"Targa grey", greyTarga(5, 4, grey, false), decodeTarga, greyPicture});
     files.push_back({"Targa grey RLE", greyTarga(5, 4, grey, true), decodeTarga, greyPicture});
+    Bytes greyAlpha;
+    RgbaImage greyAlphaPicture(5, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x) {
+            const uint8_t g = uint8_t(x < 3 ? 40 * y : 9 * x + y),
+                          a = uint8_t(x < 2 ? 200 : 50 * x);
+            greyAlpha.insert(greyAlpha.end(), {g, a});
+            uint8_t* px = greyAlphaPicture.pixel(x, y);
+            std::fill_n(px, 3, g);
+            px[3] = a;
+        }
+    files.push_back({"Targa grey+alpha", greyAlphaTarga(5, 4, greyAlpha, false), decodeTarga,
+                     greyAlphaPicture});
+    files.push_back({"Targa grey+alpha RLE", greyAlphaTarga(5, 4, greyAlpha, true), decodeTarga,
+                     greyAlphaPicture});
+    const Rle4 rle4 = rle4Picture();
+    files.push_back({"BMP RLE4", rle4.file, decodeBmp, rle4.expected});
     return files;
 }
 
@@ -156,6 +195,12 @@ TEST(Codec, SixteenBitColoursAndMirroredTarga) {
     EXPECT_EQ(decodeTarga(tga), expected);
 }
 
+// 60 bytes that claim a 16384 x 16384 RLE8 picture of one end-of-bitmap code.
+const Bytes kRleBomb{0x42, 0x4d, 0x3c, 0, 0,    0, 0, 0, 0,    0, 0x3a, 0, 0, 0, 0x28,
+                     0,    0,    0,    0, 0x40, 0, 0, 0, 0x40, 0, 0,    1, 0, 8, 0,
+                     1,    0,    0,    0, 2,    0, 0, 0, 0,    0, 0,    0, 0, 0, 0,
+                     0,    1,    0,    0, 0,    0, 0, 0, 0,    0, 0,    0, 0, 0, 1};
+
 struct Corrupt {
     std::string name;
     Bytes bytes;
@@ -176,12 +221,13 @@ TEST(Codec, CorruptFilesAreRefusedWithAReason) {
     const Corrupt cases[] = {
         {"no signature", withByte(bmp8, 0, 'X'), decodeBmp, "not a BMP"},
         {"odd depth", withByte(bmp8, 28, 7), decodeBmp, "depth of 7"},
-        {"RLE4", withByte(bmp8, 30, 2), decodeBmp, "compression 2"},
+        {"JPEG inside", withByte(bmp8, 30, 4), decodeBmp, "compression 4"},
+        {"RLE4 of 8-bit pixels", withByte(bmp8, 30, 2), decodeBmp, "needs 4 bits"},
+        {"RLE claiming more than its bytes hold", kRleBomb, decodeBmp, "cannot describe"},
         {"index outside the palette", withByte(bmp8, 14 + 40 + 16, 4), decodeBmp, "outside"},
         {"huge width", withByte(bmp8, 21, 0x40), decodeBmp, "over the limit"},
         {"width from a tiny file", withByte(bmp8, 20, 0x40), decodeBmp, "truncated"},
         {"zero height", withByte(bmp8, 22, 0), decodeBmp, "empty"},
-        {"run crosses the row", rle8Bmp(4, 2, two, {5, 1, 0, 1}), decodeBmp, "end of row"},
         {"run after the last row", rle8Bmp(2, 1, two, {0, 0, 1, 1, 0, 1}), decodeBmp, "last row"},
         {"delta leaves the picture", rle8Bmp(2, 2, two, {0, 2, 3, 0, 0, 1}), decodeBmp, "delta"},
         {"no end of bitmap", rle8Bmp(2, 1, two, {2, 1, 0, 0}), decodeBmp, "end-of-bitmap"},
@@ -245,6 +291,89 @@ TEST(Codec, CallersLimitIsCheckedBeforeDecoding) {
         const int64_t pixels = int64_t{f.expected.width} * f.expected.height;
         EXPECT_EQ(f.decode(f.bytes, pixels), f.expected) << f.name;
         EXPECT_THROW(f.decode(f.bytes, pixels - 1), CodecError) << f.name;
+    }
+}
+
+// Encoders run past the end of a row into the padding of widths that are not
+// a multiple of 4; those pixels are dropped and the next row is unharmed.
+TEST(Codec, RleRunsPastTheRowEndAreCut) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<int> top, bottom;  // palette indices; -1 transparent
+    };
+    const Case cases[] = {
+        {"RLE8 run", rle8Bmp(3, 2, kFour, {4, 1, 0, 0, 2, 2, 0, 1}), {2, 2, -1}, {1, 1, 1}},
+        {"RLE8 literal",
+         rle8Bmp(3, 2, kFour, {0, 5, 3, 2, 1, 1, 1, 0, 0, 0, 1, 0, 0, 1}),
+         {0, -1, -1},
+         {3, 2, 1}},
+        {"RLE4 run", rle4Bmp(3, 2, kFour, {4, 0x12, 0, 0, 2, 0x33, 0, 1}), {3, 3, -1}, {1, 2, 1}},
+        {"RLE4 literal",
+         rle4Bmp(3, 2, kFour, {0, 4, 0x32, 0x10, 0, 0, 1, 0x22, 0, 1}),
+         {2, -1, -1},
+         {3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        RgbaImage expected(3, 2);
+        for (int32_t x = 0; x < 3; ++x) {
+            if (c.top[x] >= 0) putColour(expected.pixel(x, 0), kFour[size_t(c.top[x])]);
+            if (c.bottom[x] >= 0) putColour(expected.pixel(x, 1), kFour[size_t(c.bottom[x])]);
+        }
+        EXPECT_EQ(decodeBmp(c.file), expected) << c.name;
+    }
+}
+
+TEST(Codec, NarrowChannelsWidenAsTheUsualReadersDo) {
+    struct Case {
+        uint32_t value;
+        int bits;
+        uint8_t byte;
+    };
+    const Case cases[] = {{0, 5, 0},     {3, 5, 24},      {4, 5, 32},    {16, 5, 131}, {31, 5, 255},
+                          {1, 6, 4},     {32, 6, 129},    {63, 6, 255},  {1, 1, 255},  {2, 3, 72},
+                          {200, 8, 200}, {1023, 10, 255}, {512, 10, 127}};
+    for (const Case& c : cases)
+        EXPECT_EQ(widenToByte(c.value, c.bits), c.byte) << c.value << " of " << c.bits << " bits";
+    // 16-bit BMP and 16-bit Targa agree: 5-bit 3, 4 and 31 in every channel.
+    const Bytes row{0x63, 0x0C, 0x84, 0x10, 0xFF, 0x7F, 0, 0};
+    const Bytes bmp = bmpFile(3, 1, 16, 0, {}, row);
+    const Bytes tga = targaFile(2, 3, 1, 16, 0, {row.begin(), row.begin() + 6});
+    RgbaImage expected(3, 1);
+    expected.pixels = {24, 24, 24, 255, 32, 32, 32, 255, 255, 255, 255, 255};
+    EXPECT_EQ(decodeBmp(bmp), expected);
+    EXPECT_EQ(decodeTarga(tga), expected);
+}
+
+// A source that hands out exactly the bytes asked for, from its own buffer,
+// as a file read piece by piece does: a decoder that kept a piece after the
+// next read would see it overwritten (and the sanitizer build would see the
+// freed buffer).
+class PieceSource : public ByteSource {
+  public:
+    explicit PieceSource(const Bytes& bytes) : bytes_(bytes) {}
+    uint64_t size() const override { return bytes_.size(); }
+    std::span<const uint8_t> read(uint64_t at, size_t atLeast,
+                                  std::vector<uint8_t>& scratch) override {
+        scratch.assign(atLeast, 0xEE);
+        scratch.shrink_to_fit();
+        std::copy_n(bytes_.begin() + std::ptrdiff_t(at), atLeast, scratch.begin());
+        return scratch;
+    }
+
+  private:
+    const Bytes& bytes_;
+};
+
+TEST(Codec, FilesReadPieceByPieceDecodeAlike) {
+    for (const File& f : everyKind()) {
+        PieceSource source(f.bytes);
+        ImageSink sink;
+        if (f.decode == static_cast<Decoder>(decodeBmp))
+            decodeBmp(source, sink);
+        else
+            decodeTarga(source, sink);
+        EXPECT_EQ(sink.take(), f.expected) << f.name;
     }
 }
 

@@ -244,7 +244,8 @@ TEST_F(HostModelTest, AnimatedBrushesLoadFromFramesAndSaveByPattern) {
     EXPECT_TRUE(QFile::exists(file("pct%_3.png")));
     m.saveAnimBrush(file("sp%4i.png"));
     EXPECT_TRUE(QFile::exists(file("sp   2.png")));
-    for (const char* bad : {"f.png", "f_%d_%d.png", "f_%s.png", "f_%.png", "%", "f_%-3d.png"})
+    for (const char* bad : {"f.png", "f_%d_%d.png", "f_%s.png", "f_%.png", "%", "f_%-3d.png",
+                            "f_%99999999999d.png", "f_%33d.png"})
         expectHostError([&] { m.saveAnimBrush(file(bad)); }, "SaveAnimBrush", "exactly one frame");
 
     m.clearAnimBrush();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "automation/recording_host.h"
 #include "model_fixture.h"
 
 namespace wex::host::testing {
@@ -295,6 +296,24 @@ TEST_F(HostModelTest, MessagesAreListedAndShownByThePluggedDialogs) {
               QStringList({"message Invalid # of images", "save T|N|F", "folder /d"}));
     m.setDialogs(nullptr);
     EXPECT_EQ(m.Wex_RequestFile_save("T", "N", "F"), "");
+}
+
+// A host that runs for days keeps the latest messages and calls, not all.
+TEST_F(HostModelTest, MessagesAndTheCallLogKeepTheLatestOnly) {
+    HostModel& m = *model_;
+    RecordingHost recorder(m);
+    const qsizetype total = std::max(HostModel::kKeptMessages, RecordingHost::kKeptCalls) + 3;
+    for (qsizetype i = 0; i < total; ++i)
+        recorder.Wex_MessageBox(QString::number(i));
+    const auto call = [](qsizetype i) {
+        return QStringLiteral("Wex_MessageBox(%1)").arg(summarizeArgument(QString::number(i)));
+    };
+    ASSERT_EQ(m.messages().size(), HostModel::kKeptMessages);
+    EXPECT_EQ(m.messages().first(), QString::number(total - HostModel::kKeptMessages));
+    EXPECT_EQ(m.messages().last(), QString::number(total - 1));
+    ASSERT_EQ(recorder.calls().size(), RecordingHost::kKeptCalls);
+    EXPECT_EQ(recorder.calls().first(), call(total - RecordingHost::kKeptCalls));
+    EXPECT_EQ(recorder.calls().last(), call(total - 1));
 }
 
 TEST_F(HostModelTest, HandedOverWindowsAreRecordedAndPassedOn) {

@@ -129,6 +129,15 @@ QString programExecutable(const QString& name) {
     return buildPath(QString("src/apps/%1/%1").arg(name));
 }
 
+PlaneSet hostBrush(HostObject& host) {
+    PlaneSet brush;
+    brush.r = host.Wex_GetBrushRBuffer();
+    brush.g = host.Wex_GetBrushGBuffer();
+    brush.b = host.Wex_GetBrushBBuffer();
+    brush.a = host.Wex_GetBrushABuffer();
+    return brush;
+}
+
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();

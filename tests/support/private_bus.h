@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "automation/host_object.h"
+
 namespace wex::testing {
 
 class PrivateBus {
@@ -68,6 +70,9 @@ QString busNameOf(QDBusConnection& conn, qint64 pid);
 QString buildPath(const QString& relative);
 QString hostExecutable();
 QString programExecutable(const QString& name);
+
+// The host's custom brush: its four channels, fetched through host.
+PlaneSet hostBrush(HostObject& host);
 
 // Runs the Qt event loop until pred() holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 30000);

@@ -119,6 +119,17 @@ TEST_F(SafeFileTest, FailedWriteKeepsTheOldFileAndNamesThePath) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST_F(SafeFileTest, ReadOnlyFileIsRefusedAndKept) {
+    const fs::path target = dir / "locked.raw";
+    std::ofstream(target, std::ios::binary) << "old content";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(replaceFileContent(target.string(), {1, 2, 3}),
+              "Cannot write \"" + target.string() + "\": the file is read-only.");
+    const auto old = read(target);
+    EXPECT_EQ(std::string(old.begin(), old.end()), "old content");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(SafeFileTest, UnusablePathsAreRefusedWithTheirName) {
     const std::string missing = (dir / "no-such-folder" / "out.raw").string();
     const std::string msg = replaceFileContent(missing, {1, 2, 3});

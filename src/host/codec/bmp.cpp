@@ -9,18 +9,18 @@
 namespace wex::codec {
 namespace {
 
-enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kBitfields = 3, kAlphaBitfields = 6 };
+enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6 };
 
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kV4HeaderSize = 108;
 
-// One channel of a bit-field pixel: its mask, where it starts and its largest
-// value, so that any width of field scales to 0..255.
+// One channel of a bit-field pixel: its mask, where it starts and how many
+// bits it has, so that any width of field widens to 0..255.
 struct Field {
     uint32_t mask = 0;
     int shift = 0;
-    uint32_t max = 0;
+    int bits = 0;
 
     static Field of(uint32_t mask) {
         if (mask == 0) return {};
@@ -28,12 +28,11 @@ struct Field {
         const uint32_t max = mask >> shift;
         if ((max & (max + 1)) != 0)
             throw CodecError("bit field mask " + std::to_string(mask) + " is not contiguous");
-        return {mask, shift, max};
+        return {mask, shift, std::popcount(max)};
     }
     uint8_t value(uint32_t pixel, uint8_t absent) const {
-        if (max == 0) return absent;
-        const uint64_t v = (pixel & mask) >> shift;
-        return static_cast<uint8_t>((v * 255 + max / 2) / max);
+        if (bits == 0) return absent;
+        return widenToByte((pixel & mask) >> shift, bits);
     }
 };
 
@@ -96,8 +95,12 @@ void checkFormat(const Layout& l) {
         case kRgb:
             return;
         case kRle8:
-            if (bits != 8) throw CodecError("RLE8 compression needs 8 bits per pixel");
-            if (l.topDown) throw CodecError("an RLE8 picture cannot be top-down");
+        case kRle4:
+            if (bits != (l.compression == kRle8 ? 8u : 4u))
+                throw CodecError(l.compression == kRle8
+                                     ? "RLE8 compression needs 8 bits per pixel"
+                                     : "RLE4 compression needs 4 bits per pixel");
+            if (l.topDown) throw CodecError("an RLE picture cannot be top-down");
             return;
         case kBitfields:
         case kAlphaBitfields:
@@ -149,6 +152,34 @@ void readPalette(ByteReader& in, uint32_t headerSize, Layout& l) {
     }
 }
 
+bool isRle(const Layout& l) {
+    return l.compression == kRle8 || l.compression == kRle4;
+}
+
+// A run code of two bytes sets at most 255 pixels; allowing twice that per
+// byte of data keeps every file an encoder writes, while a few bytes that
+// claim a huge picture of skipped pixels are refused before it is allocated.
+constexpr int64_t kMostRlePixelsPerByte = 256;
+
+void checkDataHolds(const ByteReader& in, const Layout& l) {
+    const uint64_t data = in.remaining();
+    if (isRle(l)) {
+        if (l.width * l.height > static_cast<int64_t>(data) * kMostRlePixelsPerByte)
+            throw CodecError("RLE data of " + std::to_string(data) + " bytes cannot describe " +
+                             std::to_string(l.width) + " x " + std::to_string(l.height) +
+                             " pixels");
+        return;
+    }
+    const int64_t used = (l.width * l.bitCount + 7) / 8;
+    const int64_t stride = (used + 3) / 4 * 4;
+    // The last row may lack its padding; every byte a pixel needs must be there.
+    const int64_t needed = stride * (l.height - 1) + used;
+    if (static_cast<uint64_t>(needed) > data)
+        throw CodecError("file is truncated: " + std::to_string(data) +
+                         " bytes of pixel data cannot hold " + std::to_string(l.width) + " x " +
+                         std::to_string(l.height) + " pixels");
+}
+
 Layout readLayout(ByteReader& in, int64_t maxPixels) {
     if (in.u8() != 'B' || in.u8() != 'M') throw CodecError("not a BMP file (no \"BM\" signature)");
     in.skip(8);
@@ -160,6 +191,8 @@ Layout readLayout(ByteReader& in, int64_t maxPixels) {
     checkPictureSize(l.width, l.height, maxPixels);
     readFields(in, headerSize, l);
     readPalette(in, headerSize, l);
+    in.seek(l.dataOffset);
+    checkDataHolds(in, l);
     return l;
 }
 
@@ -192,84 +225,130 @@ void decodeRow(std::span<const uint8_t> row, const Layout& l, uint8_t* out) {
     }
 }
 
-RgbaImage decodeUncompressed(ByteReader& in, const Layout& l) {
+void decodeUncompressed(ByteReader& in, const Layout& l, RowSink& sink) {
     const int64_t used = (l.width * l.bitCount + 7) / 8;
     const int64_t stride = (used + 3) / 4 * 4;
-    in.seek(l.dataOffset);
-    // The last row may lack its padding; every byte a pixel needs must be there.
-    auto data = in.bytes(stride * (l.height - 1) + used);
-    RgbaImage image(l.width, l.height);
+    sink.begin(static_cast<int32_t>(l.width), static_cast<int32_t>(l.height));
+    std::vector<uint8_t> rgba(static_cast<size_t>(l.width) * 4);
+    AlphaWatch alpha;
     for (int64_t r = 0; r < l.height; ++r) {
-        const int64_t y = l.topDown ? r : l.height - 1 - r;
-        decodeRow(data.subspan(r * stride, used), l, image.pixel(0, static_cast<int32_t>(y)));
+        if (r > 0) in.skip(stride - used);
+        decodeRow(in.bytes(used), l, rgba.data());
+        if (l.alphaUnknown) alpha.see(rgba.data(), static_cast<int32_t>(l.width));
+        sink.row(static_cast<int32_t>(l.topDown ? r : l.height - 1 - r), rgba.data());
     }
-    if (l.alphaUnknown) opaqueIfAlphaAllZero(image);
-    return image;
+    sink.end(l.alphaUnknown && alpha.allZero());
 }
 
-void checkRun(int64_t x, int64_t y, int64_t n, const Layout& l) {
-    if (y >= l.height) throw CodecError("RLE8 data runs past the last row");
-    if (x + n > l.width) throw CodecError("RLE8 run crosses the end of row " + std::to_string(y));
-}
+// Decodes RLE8 and RLE4 codes from the bottom row up into one row at a time.
+// Pixels the line, delta and end codes skip stay transparent black. A run or
+// literal that goes past the end of its row is cut there: encoders run into
+// the row padding of pictures whose width is not a multiple of 4, and the
+// usual readers drop those pixels.
+class RleDecoder {
+  public:
+    RleDecoder(ByteReader& in, const Layout& l, RowSink& sink)
+        : in_(in),
+          l_(l),
+          sink_(sink),
+          name_(l.compression == kRle8 ? "RLE8" : "RLE4"),
+          row_(static_cast<size_t>(l.width) * 4) {}
 
-// Walks the RLE8 codes from the bottom row up, calling put(x, row, index) for
-// every pixel they set.
-template <typename Put>
-void walkRle8(ByteReader in, const Layout& l, Put put) {
-    int64_t x = 0, y = 0;
-    for (;;) {
-        if (in.atEnd()) throw CodecError("RLE8 data ends without an end-of-bitmap code");
-        const uint8_t n = in.u8();
-        const uint8_t code = in.u8();
-        if (n > 0) {
-            checkRun(x, y, n, l);
-            for (int i = 0; i < n; ++i)
-                put(x++, y, code);
-            continue;
-        }
-        switch (code) {
-            case 0:  // end of line
-                x = 0;
-                ++y;
-                break;
-            case 1:
-                return;  // end of bitmap
-            case 2:
-                x += in.u8();
-                y += in.u8();
-                if (x > l.width || y > l.height)
-                    throw CodecError("RLE8 delta moves outside the picture");
-                break;
-            default: {
-                checkRun(x, y, code, l);
-                auto literal = in.bytes(code);
-                for (uint8_t index : literal)
-                    put(x++, y, index);
-                if (code % 2 != 0) in.skip(1);  // literals are padded to whole words
+    void run() {
+        sink_.begin(static_cast<int32_t>(l_.width), static_cast<int32_t>(l_.height));
+        for (;;) {
+            if (in_.atEnd()) throw CodecError(name_ + " data ends without an end-of-bitmap code");
+            const uint8_t n = in_.u8();
+            const uint8_t code = in_.u8();
+            if (n > 0) {
+                checkRowLeft();
+                for (int i = 0; i < n; ++i)
+                    put(indexIn(code, i));
+                continue;
+            }
+            switch (code) {
+                case 0:
+                    checkRowLeft();
+                    moveTo(0, y_ + 1);
+                    break;
+                case 1:
+                    moveTo(0, l_.height);
+                    sink_.end(false);
+                    return;
+                case 2: {
+                    const int64_t dx = in_.u8(), dy = in_.u8();
+                    if (x_ + dx > l_.width || y_ + dy > l_.height)
+                        throw CodecError(name_ + " delta moves outside the picture");
+                    moveTo(x_ + dx, y_ + dy);
+                    break;
+                }
+                default:
+                    literal(code);
             }
         }
     }
-}
 
-// The codes are checked in full before the picture is allocated, so a small
-// corrupt file cannot make the decoder commit to a huge picture.
-RgbaImage decodeRle8(ByteReader& in, const Layout& l) {
-    in.seek(l.dataOffset);
-    walkRle8(in, l, [&](int64_t, int64_t, uint8_t index) { paletteColour(l, index); });
-    RgbaImage image(l.width, l.height);
-    walkRle8(in, l, [&](int64_t x, int64_t y, uint8_t index) {
-        putColour(image.pixel(static_cast<int32_t>(x), static_cast<int32_t>(l.height - 1 - y)),
-                  l.palette[index]);
-    });
-    return image;
-}
+  private:
+    // The i-th pixel of a run: RLE4 runs alternate the two indices of their byte.
+    uint8_t indexIn(uint8_t code, int i) const {
+        if (l_.compression == kRle8) return code;
+        return i % 2 == 0 ? code >> 4 : code & 0x0F;
+    }
+
+    void literal(uint8_t n) {
+        checkRowLeft();
+        const size_t bytes = l_.compression == kRle8 ? n : (n + 1u) / 2;
+        const auto codes = in_.bytes(bytes);
+        for (int i = 0; i < n; ++i)
+            put(indexIn(codes[l_.compression == kRle8 ? i : i / 2], i));
+        if (bytes % 2 != 0) in_.skip(1);  // literals are padded to whole words
+    }
+
+    // Pixels and line ends both need a row left at the current position.
+    void checkRowLeft() const {
+        if (y_ >= l_.height) throw CodecError(name_ + " data runs past the last row");
+    }
+
+    void put(uint8_t index) {
+        const Colour& c = paletteColour(l_, index);
+        if (x_ < l_.width) putColour(row_.data() + 4 * x_, c);
+        ++x_;
+    }
+
+    // Hands over every row left before row y (counted from the bottom).
+    void moveTo(int64_t x, int64_t y) {
+        for (; y_ < y; ++y_) {
+            sink_.row(static_cast<int32_t>(l_.height - 1 - y_), row_.data());
+            std::fill(row_.begin(), row_.end(), 0);
+        }
+        x_ = x;
+    }
+
+    ByteReader& in_;
+    const Layout& l_;
+    RowSink& sink_;
+    std::string name_;
+    std::vector<uint8_t> row_;
+    int64_t x_ = 0;
+    int64_t y_ = 0;
+};
 
 }  // namespace
 
-RgbaImage decodeBmp(std::span<const uint8_t> file, int64_t maxPixels) {
+void decodeBmp(ByteSource& file, RowSink& sink, int64_t maxPixels) {
     ByteReader in(file);
     const Layout l = readLayout(in, maxPixels);
-    return l.compression == kRle8 ? decodeRle8(in, l) : decodeUncompressed(in, l);
+    if (isRle(l))
+        RleDecoder(in, l, sink).run();
+    else
+        decodeUncompressed(in, l, sink);
+}
+
+RgbaImage decodeBmp(std::span<const uint8_t> file, int64_t maxPixels) {
+    MemorySource source(file);
+    ImageSink sink;
+    decodeBmp(source, sink, maxPixels);
+    return sink.take();
 }
 
 std::vector<uint8_t> encodeBmp(const RgbaImage& image, BmpOptions options) {

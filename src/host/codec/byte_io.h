@@ -2,7 +2,9 @@
 //
 // ByteReader is the only way a decoder looks at a file: every read is checked
 // against the file's length and a short file throws CodecError naming the
-// offset, so no decoder can read past the end.
+// offset, so no decoder can read past the end. It asks its source for the
+// bytes it needs, which may give more at once; a span it returns is valid
+// until the next read.
 #pragma once
 
 #include <cstdint>
@@ -16,22 +18,27 @@ namespace wex::codec {
 
 class ByteReader {
   public:
-    explicit ByteReader(std::span<const uint8_t> data) : data_(data) {}
+    explicit ByteReader(ByteSource& source) : source_(source), size_(source.size()) {}
 
-    size_t position() const { return pos_; }
-    size_t remaining() const { return data_.size() - pos_; }
-    bool atEnd() const { return pos_ == data_.size(); }
+    uint64_t position() const { return pos_; }
+    uint64_t remaining() const { return size_ - pos_; }
+    bool atEnd() const { return pos_ == size_; }
 
     void seek(uint64_t offset) {
-        if (offset > data_.size()) throw truncated(offset, 0);
-        pos_ = static_cast<size_t>(offset);
+        if (offset > size_) throw truncated(offset, 0);
+        pos_ = offset;
     }
     void skip(uint64_t n) { seek(pos_ + need(n)); }
 
     std::span<const uint8_t> bytes(uint64_t n) {
-        const size_t at = pos_;
-        pos_ += need(n);
-        return data_.subspan(at, static_cast<size_t>(n));
+        const size_t count = need(n);
+        if (pos_ < windowStart_ || pos_ + count > windowStart_ + window_.size()) {
+            window_ = source_.read(pos_, count, scratch_);
+            windowStart_ = pos_;
+        }
+        const auto piece = window_.subspan(static_cast<size_t>(pos_ - windowStart_), count);
+        pos_ += count;
+        return piece;
     }
     uint8_t u8() { return bytes(1)[0]; }
     uint16_t u16() {
@@ -53,11 +60,15 @@ class ByteReader {
     }
     CodecError truncated(uint64_t at, uint64_t n) const {
         return CodecError("file is truncated: " + std::to_string(n) + " bytes needed at offset " +
-                          std::to_string(at) + ", the file has " + std::to_string(data_.size()));
+                          std::to_string(at) + ", the file has " + std::to_string(size_));
     }
 
-    std::span<const uint8_t> data_;
-    size_t pos_ = 0;
+    ByteSource& source_;
+    uint64_t size_;
+    uint64_t pos_ = 0;
+    std::span<const uint8_t> window_;
+    uint64_t windowStart_ = 0;
+    std::vector<uint8_t> scratch_;
 };
 
 inline void putU8(std::vector<uint8_t>& out, uint32_t v) {

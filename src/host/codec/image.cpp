@@ -24,12 +24,23 @@ RgbaImage::RgbaImage(int64_t w, int64_t h) {
     pixels.assign(static_cast<size_t>(w * h * 4), 0);
 }
 
-void opaqueIfAlphaAllZero(RgbaImage& image) {
-    const size_t n = image.pixels.size();
-    for (size_t i = 3; i < n; i += 4)
-        if (image.pixels[i] != 0) return;
-    for (size_t i = 3; i < n; i += 4)
-        image.pixels[i] = 255;
+void ImageSink::begin(int32_t width, int32_t height) {
+    image_ = RgbaImage(width, height);
+}
+
+void ImageSink::row(int32_t y, const uint8_t* rgba) {
+    std::copy_n(rgba, size_t{4} * static_cast<size_t>(image_.width), image_.pixel(0, y));
+}
+
+void ImageSink::end(bool makeOpaque) {
+    if (!makeOpaque) return;
+    for (size_t i = 3; i < image_.pixels.size(); i += 4)
+        image_.pixels[i] = 255;
+}
+
+uint8_t widenToByte(uint32_t value, int bits) {
+    const uint64_t max = (uint64_t{1} << bits) - 1;
+    return static_cast<uint8_t>(value * uint64_t{255} / max);
 }
 
 }  // namespace wex::codec

@@ -68,7 +68,7 @@ void checkHeader(const Header& h, int64_t maxPixels) {
             depthOk = isColourDepth(h.depth);
             break;
         case kGrey:
-            depthOk = h.depth == 8;
+            depthOk = h.depth == 8 || h.depth == 16;  // grey, or grey then alpha
             break;
         default:
             throw CodecError("unsupported Targa image type " + type);
@@ -80,11 +80,11 @@ void checkHeader(const Header& h, int64_t maxPixels) {
 }
 
 uint8_t fiveToEight(uint32_t v) {
-    return static_cast<uint8_t>((v & 31) << 3 | (v & 31) >> 2);
+    return widenToByte(v & 31, 5);
 }
 
 Colour colourAt(const uint8_t* p, int bits, int alphaBits, bool grey) {
-    if (grey) return {p[0], p[0], p[0], 255};
+    if (grey) return {p[0], p[0], p[0], static_cast<uint8_t>(bits == 16 ? p[1] : 255)};
     switch (bits) {
         case 24:
             return {p[2], p[1], p[0], 255};
@@ -129,38 +129,51 @@ class PixelReader {
     std::vector<Colour> map_;
 };
 
-// Where the i-th stored pixel goes, for either origin and direction.
+// Puts the i-th stored pixel in its place, for either origin and direction,
+// and hands each row over once it is complete.
 class Placer {
   public:
-    Placer(RgbaImage& image, uint8_t descriptor)
-        : image_(image),
-          topLeft_((descriptor & kTopLeft) != 0),
-          rightToLeft_((descriptor & kRightToLeft) != 0) {}
+    Placer(const Header& h, RowSink& sink, bool watchAlpha)
+        : width_(h.width),
+          height_(h.height),
+          topLeft_((h.descriptor & kTopLeft) != 0),
+          rightToLeft_((h.descriptor & kRightToLeft) != 0),
+          watchAlpha_(watchAlpha),
+          sink_(sink),
+          row_(size_t{4} * h.width) {}
 
     void put(int64_t i, const Colour& c) {
-        const int32_t w = image_.width;
-        const auto row = static_cast<int32_t>(i / w);
-        const auto col = static_cast<int32_t>(i % w);
-        const int32_t y = topLeft_ ? row : image_.height - 1 - row;
-        const int32_t x = rightToLeft_ ? w - 1 - col : col;
-        putColour(image_.pixel(x, y), c);
+        const auto col = static_cast<int32_t>(i % width_);
+        putColour(row_.data() + 4 * (rightToLeft_ ? width_ - 1 - col : col), c);
+        if (col != width_ - 1) return;
+        const auto row = static_cast<int32_t>(i / width_);
+        if (watchAlpha_) alpha_.see(row_.data(), width_);
+        sink_.row(topLeft_ ? row : height_ - 1 - row, row_.data());
     }
+    void end() { sink_.end(watchAlpha_ && alpha_.allZero()); }
 
   private:
-    RgbaImage& image_;
+    int32_t width_;
+    int32_t height_;
     bool topLeft_;
     bool rightToLeft_;
+    bool watchAlpha_;
+    RowSink& sink_;
+    std::vector<uint8_t> row_;
+    AlphaWatch alpha_;
 };
 
-void decodeRaw(ByteReader& in, const PixelReader& read, int bytes, RgbaImage& image, Placer& to) {
-    const int64_t total = int64_t{image.width} * image.height;
-    auto data = in.bytes(total * bytes);
-    for (int64_t i = 0; i < total; ++i)
-        to.put(i, read(data.data() + i * bytes));
+void decodeRaw(ByteReader& in, const PixelReader& read, int bytes, int64_t total, Placer& to) {
+    constexpr int64_t kPiece = 4096;  // pixels read at a time
+    for (int64_t i = 0; i < total;) {
+        const int64_t n = std::min(kPiece, total - i);
+        auto data = in.bytes(n * bytes);
+        for (int64_t k = 0; k < n; ++k)
+            to.put(i++, read(data.data() + k * bytes));
+    }
 }
 
-void decodeRle(ByteReader& in, const PixelReader& read, int bytes, RgbaImage& image, Placer& to) {
-    const int64_t total = int64_t{image.width} * image.height;
+void decodeRle(ByteReader& in, const PixelReader& read, int bytes, int64_t total, Placer& to) {
     for (int64_t i = 0; i < total;) {
         const uint8_t packet = in.u8();
         const int n = (packet & 0x7F) + 1;
@@ -179,7 +192,7 @@ void decodeRle(ByteReader& in, const PixelReader& read, int bytes, RgbaImage& im
 
 }  // namespace
 
-RgbaImage decodeTarga(std::span<const uint8_t> file, int64_t maxPixels) {
+void decodeTarga(ByteSource& file, RowSink& sink, int64_t maxPixels) {
     ByteReader in(file);
     const Header h = readHeader(in);
     checkHeader(h, maxPixels);
@@ -194,14 +207,20 @@ RgbaImage decodeTarga(std::span<const uint8_t> file, int64_t maxPixels) {
         throw CodecError("file is truncated: " + std::to_string(in.remaining()) +
                          " bytes of pixel data cannot hold " + std::to_string(h.width) + " x " +
                          std::to_string(h.height) + " pixels");
-    RgbaImage image(h.width, h.height);
-    Placer to(image, h.descriptor);
+    sink.begin(h.width, h.height);
+    Placer to(h, sink, h.colourBits() == 32 && h.alphaBits() == 0);
     if (h.rle())
-        decodeRle(in, read, bytes, image, to);
+        decodeRle(in, read, bytes, total, to);
     else
-        decodeRaw(in, read, bytes, image, to);
-    if (h.colourBits() == 32 && h.alphaBits() == 0) opaqueIfAlphaAllZero(image);
-    return image;
+        decodeRaw(in, read, bytes, total, to);
+    to.end();
+}
+
+RgbaImage decodeTarga(std::span<const uint8_t> file, int64_t maxPixels) {
+    MemorySource source(file);
+    ImageSink sink;
+    decodeTarga(source, sink, maxPixels);
+    return sink.take();
 }
 
 namespace {

@@ -8,7 +8,7 @@
 namespace wex::host {
 
 void HostModel::loadPicture(const QString& path) {
-    storePicture(readPlanes("LoadPicture", path, imageKindOf(path)));
+    storePicture(readPlanes("LoadPicture", path, imageKindOf(path), maxPixels_));
 }
 
 void HostModel::savePicture(const QString& path) const {
@@ -26,7 +26,7 @@ void HostModel::saveBrush(const QString& path) const {
 
 void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down, int32_t count) {
     const char* method = "LoadSpriteSheet";
-    const PlaneSet sheet = readPlanes(method, path, imageKindOf(path));
+    const PlaneSet sheet = readPlanes(method, path, imageKindOf(path), maxPixels_);
     const int32_t w = sheet.r.xBound(), h = sheet.r.yBound();
     const auto request =
         readGridRequest(std::to_string(across), std::to_string(down), std::to_string(count), w, h);
@@ -38,13 +38,14 @@ void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t dow
 void HostModel::loadAnimBrush(const QStringList& paths) {
     const char* method = "LoadAnimBrush";
     if (paths.isEmpty()) throw HostError(method, QStringLiteral("no frame files given"));
-    const PlaneSet first = readPlanes(method, paths.first(), imageKindOf(paths.first()));
+    const PlaneSet first =
+        readPlanes(method, paths.first(), imageKindOf(paths.first()), maxPixels_);
     const int32_t w = first.r.xBound(), h = first.r.yBound();
     checkAnimSize(method, w, h, paths.size() - 1);
     FrameStackSet frames(w, h, static_cast<int32_t>(paths.size() - 1));
     for (int32_t f = 0; f < frames.r.frames(); ++f) {
         const PlaneSet planes =
-            f == 0 ? first : readPlanes(method, paths[f], imageKindOf(paths[f]));
+            f == 0 ? first : readPlanes(method, paths[f], imageKindOf(paths[f]), maxPixels_);
         if (planes.r.xBound() != w || planes.r.yBound() != h)
             throw HostError(method, QStringLiteral("\"%1\" is %2 x %3 pixels, the first frame "
                                                    "%4 x %5")

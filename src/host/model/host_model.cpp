@@ -14,11 +14,10 @@ namespace {
 
 // Four channels of one size, each with its spare column and row cleared.
 template <typename Set>
-Set cleaned(const Set& set) {
-    Set out;
+Set cleaned(Set set) {
     for (int c = 0; c < 4; ++c)
-        out.channel(c) = withClearSpare(set.channel(c));
-    return out;
+        set.channel(c) = withClearSpare(std::move(set.channel(c)));
+    return set;
 }
 
 bool sameShape(const PlaneSet& set) {
@@ -74,7 +73,8 @@ HostModel::HostModel(Options options, QObject* parent)
       picture_(blankPicture(640, 480)),
       gradients_(demo::gradients()),
       paperBump_(demo::paperBump()),
-      pens_(defaultPens()) {
+      pens_(defaultPens()),
+      maxPixels_(options.maxPixels) {
     try {
         tempFolder_ = options.tempFolder.isEmpty() ? defaultTempFolder()
                                                    : makePrivateFolder(options.tempFolder);
@@ -151,7 +151,7 @@ Plane HostModel::Wex_GetBrushABuffer() {
 }
 
 void HostModel::Wex_CreateEmptyBrush(int32_t width, int32_t height) {
-    checkSide(__func__, width, height, "brush");
+    checkSide(__func__, width, height, "brush", maxPixels_);
     brush_ = PlaneSet(width, height);
     emit changed(Part::Brush);
 }
@@ -213,7 +213,7 @@ void HostModel::setBrushChannel(const char* method, int c, const Plane& plane) {
 
 void HostModel::loadBrushFile(const char* method, const QString& path, ImageKind kind,
                               bool activate) {
-    brush_ = readPlanes(method, path, kind);
+    brush_ = readPlanes(method, path, kind, maxPixels_);
     if (activate) customBrushActive_ = true;
     emit changed(Part::Brush);
 }
@@ -387,6 +387,7 @@ void HostModel::Wex_StatusClose() {
 
 void HostModel::Wex_MessageBox(const QString& text) {
     messages_.append(text);
+    if (messages_.size() > kKeptMessages) messages_.removeFirst();
     dialogs_->showMessage(text);
 }
 
@@ -461,14 +462,14 @@ void HostModel::setPicture(const PlaneSet& picture) {
     if (!sameShape(picture))
         throw HostError(QStringLiteral("setPicture"),
                         QStringLiteral("the channels differ in size"));
-    checkSide("setPicture", picture.r.xBound(), picture.r.yBound(), "picture");
+    checkSide("setPicture", picture.r.xBound(), picture.r.yBound(), "picture", maxPixels_);
     storePicture(picture);
 }
 
 void HostModel::setBrush(const PlaneSet& brush) {
     if (!sameShape(brush))
         throw HostError(QStringLiteral("setBrush"), QStringLiteral("the channels differ in size"));
-    checkSide("setBrush", brush.r.xBound(), brush.r.yBound(), "brush");
+    checkSide("setBrush", brush.r.xBound(), brush.r.yBound(), "brush", maxPixels_);
     brush_ = cleaned(brush);
     emit changed(Part::Brush);
 }
@@ -477,13 +478,13 @@ void HostModel::setAnimBrush(const FrameStackSet& frames) {
     if (!sameShape(frames))
         throw HostError(QStringLiteral("setAnimBrush"),
                         QStringLiteral("the channels differ in size"));
-    checkSide("setAnimBrush", frames.r.xBound(), frames.r.yBound(), "brush");
+    checkSide("setAnimBrush", frames.r.xBound(), frames.r.yBound(), "brush", maxPixels_);
     checkAnimSize("setAnimBrush", frames.r.xBound(), frames.r.yBound(), frames.r.fBound());
     storeAnimBrush(frames);
 }
 
-void HostModel::storePicture(const PlaneSet& picture) {
-    picture_ = cleaned(picture);
+void HostModel::storePicture(PlaneSet picture) {
+    picture_ = cleaned(std::move(picture));
     emit changed(Part::Picture);
     dropForceField();
 }

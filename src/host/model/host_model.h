@@ -51,6 +51,15 @@ struct StatusWindow {
     double percent = 0.0;
 };
 
+// Most pixels of a picture or brush unless the host is told otherwise
+// (8192 x 8192, 256 MiB in four channels).
+inline constexpr int64_t kDefaultMaxPixels = int64_t{8192} * 8192;
+
+struct HostModelOptions {
+    QString tempFolder;  // empty: defaultTempFolder()
+    int64_t maxPixels = kDefaultMaxPixels;
+};
+
 class HostModel : public QObject, public HostObject {
     Q_OBJECT
 
@@ -63,9 +72,7 @@ class HostModel : public QObject, public HostObject {
     static constexpr int32_t kMaxSide = 16384;
     static constexpr int64_t kMaxAnimChannelBytes = int64_t{512} << 20;
 
-    struct Options {
-        QString tempFolder;  // empty: defaultTempFolder()
-    };
+    using Options = HostModelOptions;
 
     explicit HostModel(Options options = {}, QObject* parent = nullptr);
     ~HostModel() override;
@@ -146,7 +153,8 @@ class HostModel : public QObject, public HostObject {
     ForceFieldSettings forceFieldSettings() const {
         return fieldSettings_;
     }
-    // The texts of Wex_MessageBox so far.
+    // The texts of Wex_MessageBox so far, the latest kKeptMessages of them.
+    static constexpr qsizetype kKeptMessages = 5000;
     const QStringList& messages() const {
         return messages_;
     }
@@ -171,7 +179,7 @@ class HostModel : public QObject, public HostObject {
     void requireAnimBrush(const char* method) const;
     void dropForceField();
     // Replace without checks (done by the callers).
-    void storePicture(const PlaneSet& picture);
+    void storePicture(PlaneSet picture);
     void storeAnimBrush(const FrameStackSet& frames);
 
     PlaneSet picture_;
@@ -191,6 +199,7 @@ class HostModel : public QObject, public HostObject {
     Plane paperBump_;
     QMap<QString, int32_t> pens_;
     QString tempFolder_;
+    int64_t maxPixels_;
     QString wallpaper_;
     PreparedDialogs prepared_;
     HostDialogs* dialogs_ = &prepared_;

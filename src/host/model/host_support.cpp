@@ -23,7 +23,7 @@ void checkBounds(const char* method, const Plane& plane, int32_t w, int32_t h, c
                                          QLatin1String(what), sizeText(w, h), boundsText(w, h)));
 }
 
-void checkSide(const char* method, int64_t w, int64_t h, const char* what) {
+void checkSide(const char* method, int64_t w, int64_t h, const char* what, int64_t maxPixels) {
     if (w < 1 || h < 1 || w > HostModel::kMaxSide || h > HostModel::kMaxSide)
         throw HostError(method, QStringLiteral("a %1 of %2 x %3 pixels is not possible: each side "
                                                "must be 1 to %4")
@@ -31,6 +31,13 @@ void checkSide(const char* method, int64_t w, int64_t h, const char* what) {
                                     .arg(w)
                                     .arg(h)
                                     .arg(HostModel::kMaxSide));
+    if (w * h > maxPixels)
+        throw HostError(method, QStringLiteral("a %1 of %2 x %3 pixels is more than the host's "
+                                               "limit of %4 pixels (wexfield-host --max-pixels)")
+                                    .arg(QLatin1String(what))
+                                    .arg(w)
+                                    .arg(h)
+                                    .arg(maxPixels));
 }
 
 void checkAnimSize(const char* method, int64_t w, int64_t h, int64_t lastFrame) {
@@ -45,19 +52,20 @@ void checkAnimSize(const char* method, int64_t w, int64_t h, int64_t lastFrame) 
                             .arg(sizeText(static_cast<int32_t>(w), static_cast<int32_t>(h))));
 }
 
-PlaneSet readPlanes(const char* method, const QString& path, ImageKind kind) {
+PlaneSet readPlanes(const char* method, const QString& path, ImageKind kind, int64_t maxPixels) {
     const int32_t most = HostModel::kMaxSide;
-    codec::RgbaImage image;
+    PlaneSet planes;
     try {
-        image = readImageFile(path, kind, int64_t{most} * most);
+        planes = readPictureFile(path, kind, maxPixels);
     } catch (const ImageFileError& e) {
         throw HostError(method, e.reason());
     }
-    if (image.width > most || image.height > most)
+    const int32_t w = planes.r.xBound(), h = planes.r.yBound();
+    if (w > most || h > most)
         throw HostError(method, QStringLiteral("\"%1\" is %2 pixels: each side may be 1 to %3")
-                                    .arg(path, sizeText(image.width, image.height))
+                                    .arg(path, sizeText(w, h))
                                     .arg(most));
-    return toPlanes(image);
+    return planes;
 }
 
 void writePlanes(const char* method, const QString& path, const PlaneSet& planes) {

@@ -5,6 +5,10 @@
 // suffix: ".bmp" and ".dib" are BMP, ".tga" and ".targa" Targa. Files are
 // written whole or not at all (through a temporary file). Failures throw
 // ImageFileError with a reason that names the file.
+//
+// Reading takes only regular files: a pipe or a device (which could block the
+// host or feed it for ever) is refused before a byte is read, as is a file
+// larger than any picture within the pixel limit can be.
 #pragma once
 
 #include <QString>
@@ -29,8 +33,12 @@ enum class ImageKind { Bmp, Targa, Other };
 
 ImageKind imageKindOf(const QString& path);
 
+// A picture file as four Planes (see toPlanes), decoded straight into them.
 // Pictures of more than maxPixels pixels are refused before they are decoded.
-codec::RgbaImage readImageFile(const QString& path, ImageKind kind, int64_t maxPixels);
+PlaneSet readPictureFile(const QString& path, ImageKind kind, int64_t maxPixels);
+// The same decoding from bytes in memory, named `name` in failures.
+codec::RgbaImage decodePicture(std::span<const uint8_t> bytes, ImageKind kind, int64_t maxPixels,
+                               const QString& name = QStringLiteral("the picture"));
 // BMP and Targa are written with 32 bits (alpha kept), Targa run-length encoded.
 void writeImageFile(const QString& path, const codec::RgbaImage& image);
 // One byte per pixel, the picture part (width x height) of the Plane.
