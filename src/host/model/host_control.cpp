@@ -63,7 +63,8 @@ class FramePattern {
 }  // namespace
 
 void HostModel::loadPicture(const QString& path) {
-    storePicture(readPlanes("LoadPicture", path, imageKindOf(path)));
+    const PlaneSet picture = readPlanes("LoadPicture", path, imageKindOf(path));
+    wholeStep("Load picture", [&] { storePicture(picture); });
 }
 
 void HostModel::savePicture(const QString& path) const {
@@ -71,7 +72,7 @@ void HostModel::savePicture(const QString& path) const {
 }
 
 void HostModel::loadBrush(const QString& path) {
-    loadBrushFile("LoadBrush", path, imageKindOf(path), true);
+    wholeStep("Load brush", [&] { loadBrushFile("LoadBrush", path, imageKindOf(path), true); });
 }
 
 void HostModel::saveBrush(const QString& path) const {
@@ -79,16 +80,16 @@ void HostModel::saveBrush(const QString& path) const {
     writePlanes("SaveBrush", path, brush_);
 }
 
-void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down,
-                                int32_t count) {
+void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t down, int32_t count) {
     const char* method = "LoadSpriteSheet";
     const PlaneSet sheet = readPlanes(method, path, imageKindOf(path));
     const int32_t w = sheet.r.xBound(), h = sheet.r.yBound();
-    const auto request = readGridRequest(std::to_string(across), std::to_string(down),
-                                         std::to_string(count), w, h);
+    const auto request =
+        readGridRequest(std::to_string(across), std::to_string(down), std::to_string(count), w, h);
     if (const auto* message = std::get_if<std::string>(&request))
         throw HostError(method, QString::fromStdString(*message));
-    setAnimBrush(cutGrid(sheet, w, h, std::get<GridRequest>(request)));
+    const FrameStackSet frames = cutGrid(sheet, w, h, std::get<GridRequest>(request));
+    wholeStep("Load sprite sheet", [&] { setAnimBrush(frames); });
 }
 
 void HostModel::loadAnimBrush(const QStringList& paths) {
@@ -112,9 +113,12 @@ void HostModel::loadAnimBrush(const QStringList& paths) {
         for (int c = 0; c < 4; ++c)
             frames.channel(c).setFrame(f, planes.channel(c));
     }
-    brush_ = first;
-    emit changed(Part::Brush);
-    storeAnimBrush(frames);
+    wholeStep("Load animated brush", [&] {
+        willChange(Part::Brush, QStringLiteral("brush"), Keep::Replaced);
+        brush_ = first;
+        emit changed(Part::Brush);
+        storeAnimBrush(frames);
+    });
 }
 
 int HostModel::saveAnimBrush(const QString& pattern) const {
@@ -131,15 +135,21 @@ int HostModel::saveAnimBrush(const QString& pattern) const {
 }
 
 void HostModel::clearBrush() {
-    brush_ = PlaneSet();
-    customBrushActive_ = false;
-    emit changed(Part::Brush);
+    wholeStep("Clear brush", [&] {
+        willChange(Part::Brush, QStringLiteral("brush"), Keep::Replaced);
+        brush_ = PlaneSet();
+        customBrushActive_ = false;
+        emit changed(Part::Brush);
+    });
 }
 
 void HostModel::clearAnimBrush() {
-    anim_ = FrameStackSet();
-    animCursor_ = 0;
-    emit changed(Part::AnimBrush);
+    wholeStep("Clear animated brush", [&] {
+        willChange(Part::AnimBrush, QStringLiteral("animated brush"), Keep::Replaced);
+        anim_ = FrameStackSet();
+        animCursor_ = 0;
+        emit changed(Part::AnimBrush);
+    });
 }
 
 void HostModel::saveForceField(const QString& xPath, const QString& yPath) const {
