@@ -129,6 +129,12 @@ QString programExecutable(const QString& name) {
     return buildPath(QString("src/apps/%1/%1").arg(name));
 }
 
+void stopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.kill();
+    process.waitForFinished();
+}
+
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();

@@ -69,6 +69,9 @@ QString buildPath(const QString& relative);
 QString hostExecutable();
 QString programExecutable(const QString& name);
 
+// Kills the process if it still runs, and waits for it to end.
+void stopProcess(QProcess& process);
+
 // Runs the Qt event loop until pred() holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 30000);
 

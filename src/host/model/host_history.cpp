@@ -60,23 +60,22 @@ void HostHistory::clear() {
 }
 
 bool HostHistory::undo(const Swap& restore) {
-    closeStep();
-    if (undo_.empty()) return false;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    step.before = restore(std::move(step.before));
-    redo_.push_back(std::move(step));
-    trim();
-    return true;
+    return move(undo_, redo_, restore);
 }
 
 bool HostHistory::redo(const Swap& restore) {
+    return move(redo_, undo_, restore);
+}
+
+// Takes the last step of `from`, swaps its parts with the host's and keeps it
+// at the end of `to`, where it is the next step back the other way.
+bool HostHistory::move(std::deque<Step>& from, std::deque<Step>& to, const Swap& restore) {
     closeStep();
-    if (redo_.empty()) return false;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
+    if (from.empty()) return false;
+    Step step = std::move(from.back());
+    from.pop_back();
     step.before = restore(std::move(step.before));
-    undo_.push_back(std::move(step));
+    to.push_back(std::move(step));
     trim();
     return true;
 }

@@ -104,6 +104,7 @@ class HostHistory {
     size_t limit() const { return limit_; }
 
   private:
+    bool move(std::deque<Step>& from, std::deque<Step>& to, const Swap& restore);
     void trim();
 
     size_t limit_;
