@@ -19,6 +19,7 @@
 #include "host/model/demo_data.h"
 #include "host/model/host_model.h"
 #include "host/server/control_service.h"
+#include "host/server/peer_calls.h"
 #include "host/window/host_window.h"
 
 namespace {
@@ -28,6 +29,7 @@ using wex::host::HostModel;
 struct Options {
     bool headless = false;
     bool demo = false;
+    size_t undoMemory = wex::host::HostHistory::kDefaultLimit;
     QString picture, brush;
     QStringList anim;
     int64_t maxPixels = wex::host::kDefaultMaxPixels;
@@ -46,11 +48,24 @@ Options parseOptions(const QStringList& args) {
                  QString("Refuse pictures and brushes of more than <n> pixels (default %1).")
                      .arg(wex::host::kDefaultMaxPixels),
                  "n"});
+    p.addOption({"undo-memory",
+                 "Memory the undo history may hold, in MiB (default 1024); the oldest steps go "
+                 "first.",
+                 "MiB"});
     p.addPositionalArgument("frames", "More frame files for --anim.", "[frame...]");
     p.process(args);
     Options o;
     o.headless = p.isSet("headless");
     o.demo = p.isSet("demo");
+    if (p.isSet("undo-memory")) {
+        bool ok = false;
+        const qulonglong mib = p.value("undo-memory").toULongLong(&ok);
+        if (!ok || mib > (size_t{1} << 40) >> 20) {
+            std::fprintf(stderr, "wexfield-host: --undo-memory takes a number of MiB\n");
+            std::exit(2);
+        }
+        o.undoMemory = static_cast<size_t>(mib) << 20;
+    }
     o.picture = p.value("picture");
     o.brush = p.value("brush");
     o.anim = p.values("anim") + (p.isSet("anim") ? p.positionalArguments() : QStringList());
@@ -133,12 +148,14 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("wexfield-host");
     const Options options = parseOptions(app->arguments());
 
-    HostModel model(HostModel::Options{.tempFolder = {}, .maxPixels = options.maxPixels});
+    HostModel model(HostModel::Options{
+        .tempFolder = {}, .maxPixels = options.maxPixels, .historyLimit = options.undoMemory});
     try {
         if (options.demo) wex::host::demo::load(model);
         if (!options.picture.isEmpty()) model.loadPicture(options.picture);
         if (!options.brush.isEmpty()) model.loadBrush(options.brush);
         if (!options.anim.isEmpty()) model.loadAnimBrush(options.anim);
+        model.clearHistory();  // what the host starts with is no step to undo
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wexfield-host: %s\n", e.what());
         return 2;
@@ -150,8 +167,9 @@ int main(int argc, char** argv) {
                      qPrintable(bus.lastError().message()));
         return 1;
     }
-    wex::RecordingHost recorder(model);
-    wex::HostDispatcher dispatcher(recorder);
+    wex::host::FailureReportingHost failures(model, model);
+    wex::RecordingHost recorder(failures);
+    wex::host::PeerDispatcher dispatcher(model, recorder, bus);
     wex::host::ControlService control(model, recorder);
     std::unique_ptr<wex::host::HostWindow> window;
     if (!options.headless) {

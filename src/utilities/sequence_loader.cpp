@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "utilities/sequence_check.h"
+
 namespace wex {
 namespace {
 
@@ -49,6 +51,8 @@ void loadSequence(HostObject& host, const QStringList& paths, SequenceKind kind,
     };
     bool statusOpen = false;
     try {
+        // Nothing reaches the host before every file has passed.
+        checkSequenceFiles(paths, kind);
         loadFile(host, kind, paths.first(), false);
         host.Wex_CreateNewAnBr(static_cast<int32_t>(paths.size()) - 1);
         host.Wex_StatusOpen("Loading Sequence...");

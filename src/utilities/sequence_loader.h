@@ -20,11 +20,13 @@ class SequenceError : public std::runtime_error {
 };
 
 // Loads the files, in order, with the status window showing the progress.
-// Every frame must have the size of the first: a file of another size stops
-// the load before its frame is sent (SequenceError naming the file and both
-// sizes). beforeClose runs right before the status window closes, whether
-// the load ended or failed (the window puts its mouse pointer back there), so
-// an error reaches the caller with both tidied up. `paths` must not be empty.
+// Every file is checked first (sequence_check.h): one that cannot be read,
+// is cut short or is of another size than the first stops the load before
+// the host is called at all (SequenceError naming the file). A file that
+// passes the check but that the host still cannot decode stops the load
+// there, and the host drops the unfinished animated brush. beforeClose runs right before the status
+// window closes, whether the load ended or failed (the window puts its mouse pointer back there),
+// so an error reaches the caller with both tidied up. `paths` must not be empty.
 void loadSequence(HostObject& host, const QStringList& paths, SequenceKind kind,
                   const std::function<void()>& beforeClose = {});
 

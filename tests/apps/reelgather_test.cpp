@@ -165,7 +165,7 @@ TEST_F(SequenceTest, CancelledFolderRequestKeepsTheFolder) {
     EXPECT_EQ(listed(), QStringList{"a.bmp"});
 }
 
-TEST_F(SequenceTest, MismatchedSizeStopsBeforeItsFrameWithStatusAndPointerTidied) {
+TEST_F(SequenceTest, MismatchedSizeStopsBeforeTheHostIsCalledWithThePointerTidied) {
     bmp("a.bmp", 4, 3, 10);
     bmp("b.bmp", 4, 3, 20);
     bmp("c.bmp", 5, 3, 30);
@@ -174,8 +174,7 @@ TEST_F(SequenceTest, MismatchedSizeStopsBeforeItsFrameWithStatusAndPointerTidied
     EXPECT_EQ(h.serviceMessages(),
               QStringList{"\"c.bmp\" is 5 x 3 pixels, but the sequence's frames are 4 x 3 pixels. "
                           "All the images must be the same size."});
-    EXPECT_FALSE(h.host.calls().join(" ").contains(", 2)"));  // frame 2 never sent
-    EXPECT_EQ(h.host.calls().last(), "Wex_StatusClose()");
+    EXPECT_EQ(h.host.calls(), QStringList());
     const auto& calls = h.services.calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[calls.size() - 2].name, "setMousePointer");  // restored before the message
@@ -183,16 +182,58 @@ TEST_F(SequenceTest, MismatchedSizeStopsBeforeItsFrameWithStatusAndPointerTidied
     EXPECT_TRUE(w->isLoaded());
 }
 
-TEST_F(SequenceTest, CorruptFileEndsWithStatusClosedAndPointerBack) {
-    bmp("a.bmp", 4, 3, 10);
-    writeFile(dir.filePath("b.bmp"), {'B', 'M', 1, 2, 3});
-    chooseFolder();
-    load();
-    ASSERT_EQ(h.serviceMessages().size(), 1);
-    EXPECT_TRUE(h.serviceMessages()[0].contains("b.bmp")) << h.serviceMessages()[0].toStdString();
-    EXPECT_EQ(h.host.calls().last(), "Wex_StatusClose()");
-    EXPECT_EQ(h.services.mousePointer(), MousePointer::Default);
-    EXPECT_TRUE(w->isLoaded());
+// Whatever is wrong with the third of five files, the user is told which
+// file and why before anything reaches the host, whose brushes stay.
+TEST_F(SequenceTest, ADamagedFileStopsTheLoadBeforeTheHostIsCalled) {
+    const auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    const std::vector<uint8_t> bmpFile = codec::encodeBmp(picture(6, 4, 1));
+    const std::vector<uint8_t> tgaFile = codec::encodeTarga(picture(6, 4, 1));
+    struct Case {
+        const char* name;
+        bool targa;
+        std::vector<uint8_t> third;
+        QString says;
+    } cases[] = {
+        {"BMP cut short", false, cut(bmpFile, bmpFile.size() - 5),
+         "\"c.bmp\" is cut short: it holds " + QString::number(bmpFile.size() - 5) +
+             " bytes of the " + QString::number(bmpFile.size()) + " its header promises."},
+        {"BMP header only", false, cut(bmpFile, 20), "\"c.bmp\" is not a BMP file."},
+        {"BMP of another size", false, codec::encodeBmp(picture(6, 5, 1)),
+         "\"c.bmp\" is 6 x 5 pixels, but the sequence's frames are 6 x 4 pixels."},
+        {"Targa cut short", true, cut(tgaFile, 40), "\"c.tga\" is cut short"},
+        {"Targa of another type", true,
+         [&] {
+             auto bytes = tgaFile;
+             bytes[2] = 7;
+             return bytes;
+         }(),
+         "\"c.tga\" is not a Targa file."},
+        {"empty Targa", true, {}, "\"c.tga\" is not a Targa file."},
+    };
+    const PlaneSet brush = h.model.brush();
+    const FrameStackSet anim = h.model.animBrush();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString suffix = c.targa ? ".tga" : ".bmp";
+        const auto good = c.targa ? tgaFile : bmpFile;
+        for (const char* name : {"a", "b", "c", "d", "e"})
+            writeFile(folder.filePath(name + suffix), name[0] == 'c' ? c.third : good);
+        h.model.setAnswer("folder", folder.path());
+        QTest::mouseClick(w->selectFolderButton(), Qt::LeftButton);
+        w->fileType()->setCurrentIndex(w->fileType()->findText(c.targa ? "Targa" : "Bmp"));
+        load();
+        ASSERT_EQ(h.serviceMessages().size(), 1);
+        EXPECT_TRUE(h.serviceMessages()[0].startsWith(c.says))
+            << h.serviceMessages()[0].toStdString();
+        EXPECT_EQ(h.host.calls(), QStringList());
+        EXPECT_EQ(h.model.brush(), brush);
+        EXPECT_EQ(h.model.animBrush(), anim);
+        EXPECT_TRUE(w->isLoaded());
+    }
 }
 
 }  // namespace

@@ -27,23 +27,15 @@ class ProgramTest : public ::testing::Test {
         host = std::make_unique<HostProcess>(bus, QStringList{"--headless", "--demo"});
         conn = bus.connect();
     }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished();
-        }
-    }
+    void TearDown() override { testing::stopProcess(program); }
     QDBusMessage control(const QString& method, const QVariantList& args = {}) {
         return testing::controlCall(conn, method, args);
     }
     QStringList callLog() { return testing::callLog(conn); }
     // Starts a program and waits for its window.
     QString start(const QString& name, const QString& caption) {
-        program.setProcessEnvironment(display.on(bus.environment()));
-        program.setWorkingDirectory(dir.path());
-        program.start(testing::programExecutable(name));
-        EXPECT_TRUE(program.waitForStarted());
-        const QString window = display.waitForWindow(caption);
+        const QString window =
+            display.startProgram(program, bus.environment(), dir.path(), name, caption);
         EXPECT_FALSE(window.isEmpty()) << program.readAllStandardError().toStdString();
         return window;
     }

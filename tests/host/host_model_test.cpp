@@ -138,7 +138,7 @@ TEST_F(HostModelTest, AnimatedBrushSizesOutsideTheLimitsAreRefused) {
     m.Wex_CreateEmptyBrush(4095, 4095);  // 16 MiB a frame: 32 frames fill 512 MiB
     expectHostError([&] { m.Wex_CreateNewAnBr(32); }, "Wex_CreateNewAnBr", "more than the host");
     EXPECT_EQ(m.Wex_GetAnimbrush_Totalframes(), 2);
-    EXPECT_EQ(m.animBrush().r.xBound(), 4);
+    EXPECT_EQ(m.Wex_GetAnimbrush_R().xBound(), 4);
 }
 
 TEST_F(HostModelTest, WholeFrameStacksMustFitTheAnimatedBrush) {
@@ -188,6 +188,7 @@ TEST_F(HostModelTest, NextMovesTheCursorRoundTheFrames) {
     HostModel& m = *model_;
     m.Wex_CreateEmptyBrush(2, 2);
     m.Wex_CreateNewAnBr(2);
+    m.Wex_Refresh_BrushDisplays();
     const int32_t expected[] = {1, 2, 0, 1};
     for (int32_t cursor : expected) {
         m.Wex_Animbrush_Next();
@@ -404,8 +405,10 @@ TEST_F(HostModelTest, ChangesAreAnnouncedOnce) {
         {"picture", [&] { m.Wex_SetBBuffer(Plane(640, 480)); }, {Part::Picture}},
         {"brush", [&] { m.Wex_CreateEmptyBrush(3, 3); }, {Part::Brush}},
         {"brush channel", [&] { m.Wex_SetBrushABuffer(Plane(3, 3)); }, {Part::Brush}},
-        {"animated brush", [&] { m.Wex_CreateNewAnBr(1); }, {Part::AnimBrush}},
-        {"frame", [&] { m.Wex_SetAnimBrushRFrame(Plane(3, 3), 1); }, {Part::AnimBrush}},
+        // A hand-over shows nothing until it is complete.
+        {"animated brush", [&] { m.Wex_CreateNewAnBr(1); }, {}},
+        {"frame", [&] { m.Wex_SetAnimBrushRFrame(Plane(3, 3), 1); }, {}},
+        {"hand-over done", [&] { m.Wex_Refresh_BrushDisplays(); }, {Part::AnimBrush, Part::Brush}},
         {"next", [&] { m.Wex_Animbrush_Next(); }, {Part::AnimBrush}},
         {"field", [&] { m.Wex_SetFF(Plane(640, 480), Plane(640, 480)); }, {Part::ForceField}},
         {"new picture", [&] { m.setPicture(PlaneSet(8, 8)); }, {Part::Picture, Part::ForceField}},

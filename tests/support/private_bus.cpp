@@ -138,6 +138,12 @@ PlaneSet hostBrush(HostObject& host) {
     return brush;
 }
 
+void stopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.kill();
+    process.waitForFinished();
+}
+
 bool waitFor(const std::function<bool()>& pred, int timeoutMs) {
     QElapsedTimer t;
     t.start();

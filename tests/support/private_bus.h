@@ -74,6 +74,9 @@ QString programExecutable(const QString& name);
 // The host's custom brush: its four channels, fetched through host.
 PlaneSet hostBrush(HostObject& host);
 
+// Kills the process if it still runs, and waits for it to end.
+void stopProcess(QProcess& process);
+
 // Runs the Qt event loop until pred() holds or the time is up.
 bool waitFor(const std::function<bool()>& pred, int timeoutMs = 30000);
 

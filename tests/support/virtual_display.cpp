@@ -8,6 +8,16 @@
 
 namespace wex::testing {
 
+QString VirtualDisplay::startProgram(QProcess& program, const QProcessEnvironment& busEnv,
+                                     const QString& workDir, const QString& name,
+                                     const QString& caption) const {
+    program.setProcessEnvironment(on(busEnv));
+    program.setWorkingDirectory(workDir);
+    program.start(programExecutable(name));
+    if (!program.waitForStarted()) return {};
+    return waitForWindow(caption);
+}
+
 VirtualDisplay::VirtualDisplay() {
     // Xvfb picks a free display number and writes it to the file on fd 3.
     // -noreset: by default the server resets whenever its last client leaves,

@@ -30,6 +30,12 @@ class VirtualDisplay {
     void type(const QString& window, const QString& text) const;
     void key(const QString& window, const QString& keyName) const;
 
+    // Starts the suite's program `name` on this display, with the bus of
+    // `busEnv`, in `workDir`, and waits for its window titled `caption`: the
+    // window's id, empty when none appeared.
+    QString startProgram(QProcess& program, const QProcessEnvironment& busEnv,
+                         const QString& workDir, const QString& name, const QString& caption) const;
+
   private:
     QString xdotool(const QStringList& args) const;
 

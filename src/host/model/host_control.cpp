@@ -8,7 +8,8 @@
 namespace wex::host {
 
 void HostModel::loadPicture(const QString& path) {
-    storePicture(readPlanes("LoadPicture", path, imageKindOf(path), maxPixels_));
+    PlaneSet picture = readPlanes("LoadPicture", path, imageKindOf(path), maxPixels_);
+    wholeStep("Load picture", [&] { storePicture(std::move(picture)); });
 }
 
 void HostModel::savePicture(const QString& path) const {
@@ -16,7 +17,7 @@ void HostModel::savePicture(const QString& path) const {
 }
 
 void HostModel::loadBrush(const QString& path) {
-    loadBrushFile("LoadBrush", path, imageKindOf(path), true);
+    wholeStep("Load brush", [&] { loadBrushFile("LoadBrush", path, imageKindOf(path), true); });
 }
 
 void HostModel::saveBrush(const QString& path) const {
@@ -32,7 +33,8 @@ void HostModel::loadSpriteSheet(const QString& path, int32_t across, int32_t dow
         readGridRequest(std::to_string(across), std::to_string(down), std::to_string(count), w, h);
     if (const auto* message = std::get_if<std::string>(&request))
         throw HostError(method, QString::fromStdString(*message));
-    setAnimBrush(cutGrid(sheet, w, h, std::get<GridRequest>(request)));
+    const FrameStackSet frames = cutGrid(sheet, w, h, std::get<GridRequest>(request));
+    wholeStep("Load sprite sheet", [&] { setAnimBrush(frames); });
 }
 
 void HostModel::loadAnimBrush(const QStringList& paths) {
@@ -57,9 +59,12 @@ void HostModel::loadAnimBrush(const QStringList& paths) {
         for (int c = 0; c < 4; ++c)
             frames.channel(c).setFrame(f, planes.channel(c));
     }
-    brush_ = first;
-    emit changed(Part::Brush);
-    storeAnimBrush(frames);
+    wholeStep("Load animated brush", [&] {
+        willChange(Part::Brush, QStringLiteral("brush"), Keep::Replaced);
+        brush_ = first;
+        emit changed(Part::Brush);
+        storeAnimBrush(frames);
+    });
 }
 
 int HostModel::saveAnimBrush(const QString& pattern) const {
@@ -80,15 +85,21 @@ int HostModel::saveAnimBrush(const QString& pattern) const {
 }
 
 void HostModel::clearBrush() {
-    brush_ = PlaneSet();
-    customBrushActive_ = false;
-    emit changed(Part::Brush);
+    wholeStep("Clear brush", [&] {
+        willChange(Part::Brush, QStringLiteral("brush"), Keep::Replaced);
+        brush_ = PlaneSet();
+        customBrushActive_ = false;
+        emit changed(Part::Brush);
+    });
 }
 
 void HostModel::clearAnimBrush() {
-    anim_ = FrameStackSet();
-    animCursor_ = 0;
-    emit changed(Part::AnimBrush);
+    wholeStep("Clear animated brush", [&] {
+        willChange(Part::AnimBrush, QStringLiteral("animated brush"), Keep::Replaced);
+        anim_ = FrameStackSet();
+        animCursor_ = 0;
+        emit changed(Part::AnimBrush);
+    });
 }
 
 void HostModel::saveForceField(const QString& xPath, const QString& yPath) const {

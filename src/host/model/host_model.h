@@ -21,6 +21,22 @@
 //   as the method.
 // - Every change of the picture, the brushes, the force field or the status
 //   window emits changed() once the change is complete.
+//
+// Hand-overs are atomic. Wex_CreateNewAnBr opens a new animated brush that
+// belongs to the caller; the caller's channel and frame calls fill it and
+// its own reads see it, while everyone else still sees the host's animated
+// brush. It becomes the host's when every channel of every frame has
+// arrived, or at the caller's Wex_Refresh_BrushDisplays. When its caller
+// leaves the bus (callerLeft) or one of its calls fails (callFailed), it is
+// dropped, and the caller's changes of the brush since its last finished
+// step are taken back: the host is as it was before the hand-over began.
+//
+// The undo history (host_history.h) records every change of the picture, the
+// brush, the animated brush and the force field as steps. A step is what one
+// caller changes of one kind of thing (the picture; the brush and animated
+// brush; the force field) until it changes the same thing again, calls
+// Wex_Refresh_BrushDisplays, or someone else changes something; a hand-over
+// in progress is never split. The control operations are a step each.
 #pragma once
 
 #include <QList>
@@ -29,21 +45,16 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "automation/host_object.h"
 #include "host/model/host_dialogs.h"
+#include "host/model/host_history.h"
 #include "host/model/image_files.h"
 
 namespace wex::host {
-
-struct ForceFieldSettings {
-    float power = 1.0f;
-    float drag = 0.05f;
-    int16_t a = 0;
-    int16_t b = 0;
-    int16_t c = 0;
-    bool operator==(const ForceFieldSettings&) const = default;
-};
 
 struct StatusWindow {
     bool open = false;
@@ -58,6 +69,7 @@ inline constexpr int64_t kDefaultMaxPixels = int64_t{8192} * 8192;
 struct HostModelOptions {
     QString tempFolder;  // empty: defaultTempFolder()
     int64_t maxPixels = kDefaultMaxPixels;
+    size_t historyLimit = HostHistory::kDefaultLimit;  // bytes the undo steps may hold
 };
 
 class HostModel : public QObject, public HostObject {
@@ -73,6 +85,26 @@ class HostModel : public QObject, public HostObject {
     static constexpr int64_t kMaxAnimChannelBytes = int64_t{512} << 20;
 
     using Options = HostModelOptions;
+
+    // Who is calling. The server names each bus peer; in-process callers and
+    // the host's window name themselves with a CallerScope.
+    struct Caller {
+        QString id;    // the bus peer's unique name; empty for the host itself
+        QString name;  // how the Edit menu names the caller
+    };
+    class CallerScope {
+      public:
+        CallerScope(HostModel& model, Caller caller)
+            : model_(model), saved_(std::exchange(model.caller_, std::move(caller))) {}
+        ~CallerScope() { model_.caller_ = std::move(saved_); }
+        CallerScope(const CallerScope&) = delete;
+        CallerScope& operator=(const CallerScope&) = delete;
+
+      private:
+        HostModel& model_;
+        Caller saved_;
+    };
+    const Caller& caller() const { return caller_; }
 
     explicit HostModel(Options options = {}, QObject* parent = nullptr);
     ~HostModel() override;
@@ -161,8 +193,32 @@ class HostModel : public QObject, public HostObject {
     // kind "save" answers Wex_RequestFile_save, "folder" Wex_DirectoryBrowse.
     void setAnswer(const QString& kind, const QString& value);
 
+    // Hand-overs in progress.
+    bool handOverInProgress(const QString& callerId) const {
+        return pending_.count(callerId) > 0;
+    }
+    // The bus peer has gone: its hand-over in progress is dropped.
+    void callerLeft(const QString& callerId);
+    // A call of the current caller failed: its hand-over in progress is dropped.
+    void callFailed();
+
+    // The undo history. undo() and redo() return false when there is no step.
+    bool undo();
+    bool redo();
+    QStringList undoNames() const {
+        return history_.undoNames();
+    }
+    QStringList redoNames() const {
+        return history_.redoNames();
+    }
+    // The state the host starts with is not a step.
+    void clearHistory();
+
   signals:
     void changed(wex::host::HostModel::Part part);
+    void historyChanged();
+    // Something the user should know of that no call reports: the status line shows it.
+    void notice(const QString& text);
 
   private:
     // Arrays go out as mappings of sealed bytes the model keeps for as long
@@ -181,6 +237,30 @@ class HostModel : public QObject, public HostObject {
     // Replace without checks (done by the callers).
     void storePicture(PlaneSet picture);
     void storeAnimBrush(const FrameStackSet& frames);
+
+    // An animated brush being handed over, and which frames of which channels
+    // have arrived.
+    struct PendingAnim {
+        QString callerName;
+        AnimBrushState state;
+        std::array<std::vector<bool>, 4> arrived;
+        int64_t missing = 0;
+    };
+    PendingAnim* pendingOf(const QString& callerId);
+    const FrameStackSet& animSeenByCaller() const;
+    void markArrived(PendingAnim& pending, int c, int32_t frame);
+    bool commitHandOver();  // false without one
+    void dropHandOver(const QString& callerId);
+
+    // Called before every change of a part: opens or continues the caller's
+    // step, named `key` so that a repeat starts a new one, and keeps the
+    // part's state from before the step. Replaced: the caller assigns the
+    // part anew right after, so its state may be moved away.
+    enum class Keep { Changed, Replaced };
+    void willChange(Part part, const QString& key, Keep keep = Keep::Changed);
+    // Runs a control operation as one step of its own, taken back whole if it fails.
+    void wholeStep(const char* operation, const std::function<void()>& change);
+    HostSnapshot swapIn(HostSnapshot&& snapshot);
 
     PlaneSet picture_;
     PlaneSet brush_;
@@ -204,6 +284,10 @@ class HostModel : public QObject, public HostObject {
     PreparedDialogs prepared_;
     HostDialogs* dialogs_ = &prepared_;
     std::function<void(const FormRef&, int16_t)> formHandler_;
+    Caller caller_;
+    std::map<QString, PendingAnim> pending_;
+    HostHistory history_;
+    bool inWholeStep_ = false;
 };
 
 }  // namespace wex::host

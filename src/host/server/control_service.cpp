@@ -84,6 +84,21 @@ void ControlService::ClearCallLog() {
     log_.clear();
 }
 
+void ControlService::Undo() {
+    if (!model_.undo() && calledFromDBus())
+        sendErrorReply(bus::kErrorFailed, QStringLiteral("Undo: there is nothing to undo"));
+}
+void ControlService::Redo() {
+    if (!model_.redo() && calledFromDBus())
+        sendErrorReply(bus::kErrorFailed, QStringLiteral("Redo: there is nothing to redo"));
+}
+QStringList ControlService::UndoNames() {
+    return model_.undoNames();
+}
+QStringList ControlService::RedoNames() {
+    return model_.redoNames();
+}
+
 void ControlService::Launch(const QString& program) {
     const QString failure = ProgramLauncher::launch(program);
     if (!failure.isEmpty() && calledFromDBus()) sendErrorReply(bus::kErrorFailed, failure);

@@ -40,6 +40,12 @@ class ControlService : public QObject, protected QDBusContext {
     Q_SCRIPTABLE QStringList Messages();
     Q_SCRIPTABLE QStringList CallLog();
     Q_SCRIPTABLE void ClearCallLog();
+    // The undo history: Undo and Redo fail when there is no step to take;
+    // the names come next-first ("brush from Create fx brush").
+    Q_SCRIPTABLE void Undo();
+    Q_SCRIPTABLE void Redo();
+    Q_SCRIPTABLE QStringList UndoNames();
+    Q_SCRIPTABLE QStringList RedoNames();
     Q_SCRIPTABLE void Launch(const QString& program);
     Q_SCRIPTABLE void Quit();
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -12,6 +13,17 @@ const QStringList& ProgramLauncher::programs() {
     static const QStringList names = {"Cadenza_pb",  "Driftmap_pm", "Featherly_pb", "Starloom_pb",
                                       "Plainout_px", "Gridreel_pb", "Reelgather_pb"};
     return names;
+}
+
+QString ProgramLauncher::title(const QString& program) {
+    static const QHash<QString, QString> titles = {{"Cadenza_pb", "Brush timeline editor"},
+                                                   {"Driftmap_pm", "ForceField"},
+                                                   {"Featherly_pb", "Brush transparency"},
+                                                   {"Starloom_pb", "Create fx brush"},
+                                                   {"Plainout_px", "Raw Saver"},
+                                                   {"Gridreel_pb", "Image array to animated brush"},
+                                                   {"Reelgather_pb", "Load brush bmp sequence"}};
+    return titles.value(program);
 }
 
 QString ProgramLauncher::executable(const QString& program) {

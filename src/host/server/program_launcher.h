@@ -11,6 +11,9 @@ class ProgramLauncher {
   public:
     // The seven programs, by executable name.
     static const QStringList& programs();
+    // The caption of a program's main window ("Create fx brush" for
+    // Starloom_pb); empty for a name that is not one of the programs.
+    static QString title(const QString& program);
 
     // The executable of a program: beside the host in the build tree
     // (../apps/<Name>/<Name>) or installed (../lib/wexfield/<Name>); empty

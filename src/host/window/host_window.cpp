@@ -225,6 +225,8 @@ void HostWindow::buildMenus() {
     file->addSeparator();
     file->addAction("&Quit", QKeySequence::Quit, qApp, &QApplication::quit);
 
+    buildEditMenu();
+
     QMenu* view = menuBar()->addMenu("&View");
     view->addAction("Zoom &in", QKeySequence::ZoomIn, this, [this] {
         picture_->setZoom(picture_->zoom() > 0 ? picture_->zoom() * 1.5 : 1.5);
@@ -243,6 +245,26 @@ void HostWindow::buildMenus() {
     }
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction("Where things are...", this, [this] { showHelp(); });
+}
+
+// Undo and Redo name the step they take, whoever made it.
+void HostWindow::buildEditMenu() {
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    undo_ = edit->addAction("&Undo", QKeySequence::Undo, this, [this] { model_.undo(); });
+    redo_ = edit->addAction("&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this,
+                            [this] { model_.redo(); });
+    connect(&model_, &HostModel::historyChanged, this, &HostWindow::updateEditMenu);
+    connect(&model_, &HostModel::notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 15000); });
+    updateEditMenu();
+}
+
+void HostWindow::updateEditMenu() {
+    const QStringList undo = model_.undoNames(), redo = model_.redoNames();
+    undo_->setEnabled(!undo.isEmpty());
+    undo_->setText(undo.isEmpty() ? "&Undo" : "&Undo " + undo.first());
+    redo_->setEnabled(!redo.isEmpty());
+    redo_->setText(redo.isEmpty() ? "&Redo" : "&Redo " + redo.first());
 }
 
 void HostWindow::refresh(HostModel::Part part) {

@@ -71,6 +71,8 @@ class HostWindow : public QMainWindow {
 
   private:
     void buildMenus();
+    void buildEditMenu();
+    void updateEditMenu();
     void buildViews();
     void refresh(HostModel::Part part);
     void refreshPicture();
@@ -108,6 +110,8 @@ class HostWindow : public QMainWindow {
     QTimer playTimer_;
     int frame_ = 0;
     QMap<QString, QAction*> pluginActions_;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
     std::function<QString(const QString&)> launcher_;
 };
 
