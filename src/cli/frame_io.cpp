@@ -224,7 +224,7 @@ class WebpSink : public FrameSink {
 
 PlaneSet readPicture(const QString& path) {
     try {
-        return host::toPlanes(host::readImageFile(path, host::imageKindOf(path), kMaxPixels));
+        return host::readPictureFile(path, host::imageKindOf(path), kMaxPixels);
     } catch (const host::ImageFileError& e) {
         throw fileError(text(e.reason()));
     }
