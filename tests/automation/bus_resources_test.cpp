@@ -73,7 +73,10 @@ void fillRandom(Array& a, uint32_t seed) {
 class BusResources : public ::testing::Test {
   protected:
     void SetUp() override {
-        host_ = std::make_unique<HostProcess>(bus_, QStringList{"--headless", "--demo"});
+        // The host's undo history keeps what each call replaces, by design and
+        // within its own bound; without it, what stays is what the link leaves.
+        host_ = std::make_unique<HostProcess>(
+            bus_, QStringList{"--headless", "--demo", "--undo-memory", "0"});
         conn_ = bus_.connect();
         client_ = DBusHostObject::connect(conn_);
         hostPid_ = QString::number(host_->process().processId());

@@ -294,10 +294,21 @@ TEST_F(HandOverTest, StepsEndOnARepeatARefreshOrAnotherCaller) {
     }
 }
 
+TEST_F(HandOverTest, HoweverSmallTheStepsTheHistoryKeepsABoundedNumber) {
+    HostModel m(HostModel::Options{.tempFolder = dir_.filePath("temp3")});
+    PlaneSet brush(2, 2);
+    for (size_t i = 0; i < HostHistory::kMaxSteps + 50; ++i) {
+        brush.r(0, 0) = static_cast<uint8_t>(i);
+        m.setBrush(brush);
+    }
+    EXPECT_EQ(static_cast<size_t>(m.undoNames().size()), HostHistory::kMaxSteps);
+}
+
 TEST_F(HandOverTest, TheOldestStepsGoWhenTheHistoryOutgrowsItsMemory) {
     // Room for two of the 640 x 480 pictures' four channels, not three.
     const size_t picture = 4 * size_t{641} * 481;
-    HostModel m(HostModel::Options{dir_.filePath("temp2"), 2 * picture + picture / 2});
+    HostModel m(HostModel::Options{.tempFolder = dir_.filePath("temp2"),
+                                   .historyLimit = 2 * picture + picture / 2});
     std::vector<Seen> states{seen(m)};
     for (int i = 0; i < 4; ++i) {
         m.setPicture(PlaneSet(640, 480));

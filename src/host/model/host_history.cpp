@@ -107,6 +107,8 @@ size_t HostHistory::bytes() const {
 // The oldest steps go first: the undo steps from the oldest on, then the redo
 // steps from the one furthest away.
 void HostHistory::trim() {
+    while (undo_.size() + redo_.size() > kMaxSteps && !undo_.empty())
+        undo_.pop_front();
     size_t total = bytes();
     while (total > limit_ && !undo_.empty()) {
         total -= stepBytes(undo_.front());

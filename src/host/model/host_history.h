@@ -63,6 +63,10 @@ struct HostSnapshot {
 class HostHistory {
   public:
     static constexpr size_t kDefaultLimit = size_t{1} << 30;
+    // The most steps kept, however little each holds: every array a step
+    // keeps may be a mapping of memory a program sent, and a process may map
+    // only so many (about 65,000 by default).
+    static constexpr size_t kMaxSteps = 2000;
     // The group of a step that is one whole operation of the host's own.
     static constexpr int kOperation = -1;
 
