@@ -42,15 +42,26 @@ QImage frameToImage(const FrameStackSet& s, int32_t f) {
                         s.r.yBound(), s.r.stride());
 }
 
-QImage overCheckerboard(const QImage& picture) {
+QImage overCheckerboard(const QImage& picture, Checkerboard shade) {
+    const bool dark = shade == Checkerboard::Dark;
+    const QColor even = dark ? QColor(36, 36, 40) : QColor(128, 128, 128);
+    const QColor odd = dark ? QColor(64, 64, 70) : QColor(190, 190, 190);
     QImage out(picture.size(), QImage::Format_RGB32);
     QPainter p(&out);
     for (int y = 0; y < out.height(); y += 8)
         for (int x = 0; x < out.width(); x += 8)
-            p.fillRect(x, y, 8, 8,
-                       ((x / 8 + y / 8) % 2) ? QColor(190, 190, 190) : QColor(128, 128, 128));
+            p.fillRect(x, y, 8, 8, ((x / 8 + y / 8) % 2) ? odd : even);
     p.drawImage(0, 0, picture);
     return out;
+}
+
+QImage fittedOverCheckerboard(const QImage& picture, QSize box, Checkerboard shade) {
+    if (picture.isNull() || box.isEmpty()) return {};
+    const bool enlarging = picture.width() < box.width() && picture.height() < box.height();
+    return overCheckerboard(
+        picture.scaled(box, Qt::KeepAspectRatio,
+                       enlarging ? Qt::FastTransformation : Qt::SmoothTransformation),
+        shade);
 }
 
 QImage forceFieldImage(const Plane& fx, const Plane& fy) {
