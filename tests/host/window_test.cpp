@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -20,23 +18,12 @@
 #include "host/window/picture_view.h"
 #include "in_process_host.h"
 #include "mouse_events.h"
+#include "private_settings.h"
 
 namespace wex::host {
 namespace {
 
-// The window remembers view settings; tests keep theirs to a folder of their own.
-class PrivateSettings : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
-    }
-
-  private:
-    QTemporaryDir dir_;
-};
-[[maybe_unused]] const auto* const kPrivateSettings =
-    ::testing::AddGlobalTestEnvironment(new PrivateSettings);
+[[maybe_unused]] const auto* const kPrivateSettings = testing::usePrivateSettings();
 
 // The views show changes once a burst of them is over.
 bool settles(const std::function<bool()>& shown) {
