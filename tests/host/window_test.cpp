@@ -243,10 +243,18 @@ TEST_F(ViewerTest, CtrlWheelZoomsAboutThePointerAndTheWheelAloneScrolls) {
     EXPECT_EQ(view().zoom(), PictureView::kMaxZoom);
 
     menuAction(window, "100 %")->trigger();
-    const QPoint start = scroll();
-    wheel(viewport(), {100, 100}, -120, Qt::NoModifier);
-    EXPECT_EQ(view().zoom(), 1.0);
-    EXPECT_GT(scroll().y(), start.y());
+    struct Scroll {
+        Qt::KeyboardModifiers modifiers;
+        QPoint direction;  // of the scroll bars' move for a notch towards the user
+    };
+    for (const Scroll& c : {Scroll{Qt::NoModifier, {0, 1}}, Scroll{Qt::ShiftModifier, {1, 0}}}) {
+        const QPoint start = scroll();
+        wheel(viewport(), {100, 100}, -120, c.modifiers);
+        EXPECT_EQ(view().zoom(), 1.0);
+        const QPoint moved = scroll() - start;
+        EXPECT_EQ(QPoint(moved.x() > 0, moved.y() > 0), c.direction) << c.modifiers;
+        EXPECT_EQ(QPoint(moved.x() < 0, moved.y() < 0), QPoint()) << c.modifiers;
+    }
 }
 
 TEST_F(ViewerTest, PansWithTheMiddleButtonOrSpaceAndDrag) {

@@ -1,5 +1,6 @@
 #include "host/window/picture_view.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -140,6 +141,14 @@ void PictureView::zoomOut() {
 }
 
 void PictureView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() == Qt::ShiftModifier && event->angleDelta().x() == 0) {
+        // Sideways, as paint programs scroll with Shift held.
+        QScrollBar* bar = horizontalScrollBar();
+        const int lines = QApplication::wheelScrollLines() * event->angleDelta().y() / 120;
+        bar->setValue(bar->value() - lines * bar->singleStep());
+        event->accept();
+        return;
+    }
     if (!(event->modifiers() & Qt::ControlModifier)) {
         QScrollArea::wheelEvent(event);
         return;

@@ -5,7 +5,7 @@
 // fitted; a zoom of its own keeps the picture point under the pointer (or the
 // centre, from a menu) where it was. Panning: drag with the middle button, or
 // hold the space bar and drag with the left one. Ctrl+wheel zooms about the
-// pointer; the wheel alone scrolls.
+// pointer; the wheel alone scrolls, sideways with Shift.
 #pragma once
 
 #include <QImage>
