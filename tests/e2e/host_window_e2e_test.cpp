@@ -1,5 +1,6 @@
-// The host's window as a user meets it on a desktop: a real host and a real
-// program on a virtual display with a window manager.
+// The host as a user meets it: its command line where no display is, and its
+// window on a desktop, a real host and a real program on a virtual display
+// with a window manager.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -37,6 +38,25 @@ QList<qulonglong> stacking(const VirtualDisplay& display) {
     for (const QString& word : line.section('#', 1).split(',', Qt::SkipEmptyParts))
         ids << word.trimmed().toULongLong(nullptr, 16);
     return ids;
+}
+
+TEST(HostCommandLine, HelpIsPrintedWithoutADisplay) {
+    for (const char* option : {"--help", "-h"}) {
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb");  // the platform of a desktop, which needs a display
+        host.setProcessEnvironment(env);
+        host.start(testing::hostExecutable(), {option});
+        ASSERT_TRUE(host.waitForFinished(60000)) << option;
+        const QString out = host.readAllStandardOutput();
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << option;
+        EXPECT_EQ(host.exitCode(), 0) << option << "\n"
+                                      << host.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains("--headless")) << option << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains("--demo")) << option;
+    }
 }
 
 class DesktopTest : public ::testing::Test {
