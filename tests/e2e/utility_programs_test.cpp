@@ -39,7 +39,10 @@ class ProgramTest : public ::testing::Test {
     QStringList callLog() { return testing::callLog(conn); }
     // Starts a program and waits for its window.
     QString start(const QString& name, const QString& caption) {
-        program.setProcessEnvironment(display.on(bus.environment()));
+        QProcessEnvironment env = display.on(bus.environment());
+        // What a program remembers (the sequence loader's folder) stays with the test.
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        program.setProcessEnvironment(env);
         program.setWorkingDirectory(dir.path());
         program.start(testing::programExecutable(name));
         EXPECT_TRUE(program.waitForStarted());
