@@ -77,7 +77,7 @@ void printRatio(const wex::bench::TimingReporter& t) {
     const double window = t.time("HostWithWindow/iterations:3");
     if (alone > 0)
         std::printf(
-            "%d frames of %d x %d: host alone %.0f ms, with its window %.0f ms, %.2fx "
+            "%d frames of %d x %d: host alone %.0f ms CPU, with its window %.0f ms, %.2fx "
             "(goal: under 1.5x)\n",
             kFrames, kSide, kSide, alone, window, window / alone);
 }
@@ -86,6 +86,8 @@ void printRatio(const wex::bench::TimingReporter& t) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Real,
+    // CPU time: the window's work is on this thread, and a shared machine's
+    // load would blur the wall clock.
+    return wex::bench::runWithSummary(argc, argv, wex::bench::TimingReporter::Clock::Cpu,
                                       printRatio);
 }
