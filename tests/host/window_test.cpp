@@ -376,5 +376,38 @@ TEST(HostWindow, ALongBrushSentFrameByFrameIsDrawnOncePerBurstNotPerCall) {
     EXPECT_LT(window.strip().frames().thumbnailsDrawn(), 2 * kFrames);
 }
 
+// Thumbnails keep the frame's shape and colours: a frame whose left half is
+// opaque red and right half clear blue.
+TEST(HostImages, ThumbnailsKeepShapeAndColour) {
+    struct Case {
+        int w, h;
+        QSize box, size;
+    };
+    const Case cases[] = {
+        {400, 400, {56, 56}, {56, 56}},
+        {400, 200, {56, 56}, {56, 28}},
+        {90, 360, {56, 56}, {14, 56}},
+        {20, 10, {56, 56}, {20, 10}},  // small frames come whole
+    };
+    for (const Case& c : cases) {
+        FrameStackSet frames(c.w, c.h, 1);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x) {
+                const bool left = x < c.w / 2;
+                frames.r(x, y, 1) = left ? 255 : 0;
+                frames.b(x, y, 1) = left ? 0 : 255;
+                frames.a(x, y, 1) = left ? 255 : 0;
+            }
+        const QImage thumb = frameThumbnail(frames, 1, c.box);
+        ASSERT_EQ(thumb.size(), c.size) << c.w << "x" << c.h;
+        const QColor left = thumb.pixelColor(0, c.size.height() / 2);
+        const QColor right = thumb.pixelColor(c.size.width() - 1, c.size.height() / 2);
+        EXPECT_EQ(left, QColor(255, 0, 0, 255)) << c.w << "x" << c.h;
+        EXPECT_EQ(right.alpha(), 0) << c.w << "x" << c.h;
+        // Frame 0 is empty: the frame asked for is the one shown.
+        EXPECT_EQ(frameThumbnail(frames, 0, c.box).pixelColor(0, 0).alpha(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace wex::host

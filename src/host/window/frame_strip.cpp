@@ -24,8 +24,9 @@ QVariant FrameStripModel::data(const QModelIndex& index, int role) const {
     auto found = thumbnails_.constFind(frame);
     if (found != thumbnails_.constEnd()) return *found;
     if (frame >= frames_->r.frames()) return {};
-    const QPixmap thumbnail = QPixmap::fromImage(fittedOverCheckerboard(
-        frameToImage(*frames_, frame), QSize(kThumbnailSide, kThumbnailSide), shade_));
+    const QSize box(kThumbnailSide, kThumbnailSide);
+    const QPixmap thumbnail = QPixmap::fromImage(
+        fittedOverCheckerboard(frameThumbnail(*frames_, frame, box), box, shade_));
     ++drawn_;
     thumbnails_.insert(frame, thumbnail);
     return thumbnail;

@@ -11,6 +11,10 @@ namespace wex::host {
 QImage planesToImage(const PlaneSet& planes);
 // Frame f of an animated brush.
 QImage frameToImage(const FrameStackSet& frames, int32_t f);
+// Frame f made smaller to fit `box`, read straight from the frames: each
+// pixel is the mean of four samples, so a thumbnail costs what it shows, not
+// the size of the frame. Frames that fit already come whole. Premultiplied.
+QImage frameThumbnail(const FrameStackSet& frames, int32_t f, QSize box);
 // The squares shown through a brush's transparent parts: light ones hide a
 // dark brush's edges less, dark ones a light brush's.
 enum class Checkerboard { Light, Dark };

@@ -282,8 +282,11 @@ void HostWindow::refreshStatus() {
         // work must not open behind it, window manager or not.
         progress_->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
-    progress_->setWindowTitle(s.caption);
-    progress_->setLabelText(s.caption);
+    // A program reports once per frame: only the bar moves then.
+    if (progress_->labelText() != s.caption) {
+        progress_->setWindowTitle(s.caption);
+        progress_->setLabelText(s.caption);
+    }
     progress_->setValue(static_cast<int>(s.percent * 10));
     if (!progress_->isVisible()) {
         progress_->show();
