@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 #include "automation/bus_names.h"
@@ -134,14 +135,21 @@ void installQuitSignals(QObject* parent) {
 
 }  // namespace
 
+// Whether any of the options is on the command line. Read before Qt starts:
+// a windowed application cannot start without a display.
+bool hasOption(int argc, char** argv, std::initializer_list<const char*> options) {
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : options)
+            if (QByteArray(argv[i]) == option) return true;
+    return false;
+}
+
 int main(int argc, char** argv) {
-    const bool headless = [&] {
-        for (int i = 1; i < argc; ++i)
-            if (QByteArray(argv[i]) == "--headless") return true;
-        return false;
-    }();
+    // Help is printed without a window, so it needs no display either.
+    const bool windowless =
+        hasOption(argc, argv, {"--headless", "--help", "-h", "-?", "--help-all"});
     std::unique_ptr<QCoreApplication> app;
-    if (headless)
+    if (windowless)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);

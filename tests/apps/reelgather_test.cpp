@@ -12,9 +12,12 @@
 #include "host/codec/bmp.h"
 #include "host/codec/targa.h"
 #include "in_process_host.h"
+#include "private_settings.h"
 
 namespace wex {
 namespace {
+
+[[maybe_unused]] const auto* const kPrivateSettings = testing::usePrivateSettings();
 
 // A w x h picture of one colour whose red channel tells the frames apart.
 codec::RgbaImage picture(int w, int h, uint8_t red) {
@@ -61,6 +64,13 @@ class SequenceTest : public ::testing::Test {
         for (int i = 0; i < w->fileList()->count(); ++i)
             names << w->fileList()->item(i)->text();
         return names;
+    }
+    // Closes the window and starts the program again on the same host.
+    void restart() {
+        w->close();
+        ASSERT_TRUE(startReelgather(h.host, h.services));
+        w = h.window<SequenceWindow>("Reelgather");
+        ASSERT_NE(w, nullptr);
     }
     void load() {
         h.host.clear();
@@ -234,6 +244,32 @@ TEST_F(SequenceTest, ADamagedFileStopsTheLoadBeforeTheHostIsCalled) {
         EXPECT_EQ(h.model.animBrush(), anim);
         EXPECT_TRUE(w->isLoaded());
     }
+}
+
+// The window comes back in the folder last chosen, its files listed, and the
+// host's folder dialog starts there; a folder since removed is forgotten.
+TEST_F(SequenceTest, StartsAgainInTheLastFolderChosen) {
+    bmp("a.bmp", 2, 2, 10);
+    bmp("b.bmp", 2, 2, 20);
+    chooseFolder();
+    restart();
+    EXPECT_EQ(w->folderBox()->text(), dir.path());
+    EXPECT_EQ(listed(), QStringList({"a.bmp", "b.bmp"}));
+    h.host.clear();
+    chooseFolder();
+    EXPECT_EQ(h.host.calls(), QStringList{"Wex_DirectoryBrowse(\"" + dir.path() + "\")"});
+}
+
+TEST_F(SequenceTest, AFolderRemovedSinceIsForgotten) {
+    const QString gone = dir.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(gone));
+    h.model.setAnswer("folder", gone);
+    QTest::mouseClick(w->selectFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(w->folderBox()->text(), gone);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    restart();
+    EXPECT_TRUE(w->folderBox()->text().isEmpty());
+    EXPECT_EQ(QDir(w->fileList()->path()), QDir::current());
 }
 
 }  // namespace

@@ -34,8 +34,10 @@ class ProgramTest : public ::testing::Test {
     QStringList callLog() { return testing::callLog(conn); }
     // Starts a program and waits for its window.
     QString start(const QString& name, const QString& caption) {
-        const QString window =
-            display.startProgram(program, bus.environment(), dir.path(), name, caption);
+        QProcessEnvironment env = bus.environment();
+        // What a program remembers (the sequence loader's folder) stays with the test.
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        const QString window = display.startProgram(program, env, dir.path(), name, caption);
         EXPECT_FALSE(window.isEmpty()) << program.readAllStandardError().toStdString();
         return window;
     }

@@ -84,12 +84,34 @@ TEST(DemoData, PictureBrushAndAnimatedBrushHaveTheirSizes) {
     EXPECT_GT(reds.size(), 150u);  // gradients, not flat fills
     EXPECT_EQ(picture.a(320, 240), 255);
 
+    // The picture is a sprite sheet: every cell moves on from the one before.
+    auto cell = [&](int i) {
+        const int left = i % demo::kSheetAcross * demo::kSheetCellWidth;
+        const int top = i / demo::kSheetAcross * demo::kSheetCellHeight;
+        std::vector<uint8_t> bytes;
+        for (int y = top; y < top + demo::kSheetCellHeight; ++y)
+            for (int x = left; x < left + demo::kSheetCellWidth; ++x)
+                bytes.push_back(picture.g(x, y));
+        return bytes;
+    };
+    EXPECT_EQ(demo::kSheetAcross * demo::kSheetCellWidth, 640);
+    EXPECT_EQ(demo::kSheetDown * demo::kSheetCellHeight, 480);
+    for (int i = 1; i < demo::kSheetAcross * demo::kSheetDown; ++i)
+        EXPECT_NE(cell(i), cell(i - 1)) << i;
+
     const PlaneSet brush = demo::brush();
     EXPECT_EQ(brush.a.xBound(), 64);
-    EXPECT_GT(brush.a(32, 32), 240);  // opaque middle
+    EXPECT_EQ(brush.a(32, 32), 255);  // opaque middle
     EXPECT_EQ(brush.a(0, 0), 0);      // clear corners
-    std::set<uint8_t> alphas(brush.a.data(), brush.a.data() + brush.a.size());
-    EXPECT_GT(alphas.size(), 60u);  // a soft falloff
+    // A hard edge: between clear and opaque only the pixels the edge crosses.
+    int opaque = 0, between = 0;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            opaque += brush.a(x, y) == 255;
+            between += brush.a(x, y) != 0 && brush.a(x, y) != 255;
+        }
+    EXPECT_GT(opaque, 1000);
+    EXPECT_LT(between, 250);
 
     const FrameStackSet anim = demo::animBrush();
     EXPECT_EQ(anim.r.xBound(), 64);

@@ -1,6 +1,7 @@
 #include "apps/Reelgather_pb/sequence_window.h"
 
 #include <QDir>
+#include <QSettings>
 
 #include "forms/controls.h"
 #include "forms/file_list_box.h"
@@ -17,6 +18,13 @@ namespace {
 const char* const kBannerText =
     "Load a sequence of images to create a new animated brush.  The images must all be the "
     "same dimensions.  All the images visible in this folder will be loaded.";
+
+// Sequences are usually loaded from the same folder again and again, so the
+// window starts in the last one chosen.
+QSettings rememberedSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "wexfield", "Reelgather_pb");
+}
+const char* const kLastFolderKey = "LastFolder";
 
 }  // namespace
 
@@ -53,7 +61,12 @@ SequenceWindow::SequenceWindow(HostObject& host, Services& services)
 
 void SequenceWindow::onLoad() {
     type_->setListIndex(1);
-    typeChosen();
+    const QString last = rememberedSettings().value(kLastFolderKey).toString();
+    if (!last.isEmpty() && QDir(last).exists()) {
+        folder_->setText(last);
+        files_->setPath(last);
+    }
+    typeChosen();  // lists the folder's files
     PrefsCallback(*this);
 }
 
@@ -73,6 +86,7 @@ void SequenceWindow::selectFolder() {
         folder_->setText(folder);
         files_->setPath(folder);
         files_->Refresh();
+        rememberedSettings().setValue(kLastFolderKey, folder);
     });
 }
 

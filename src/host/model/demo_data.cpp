@@ -74,14 +74,6 @@ PlaneSet paint(int32_t w, int32_t h, F pixel) {
 constexpr float kHorizon = 330;
 constexpr float kShore = 400;
 
-Rgb sky(float x, float y) {
-    Rgb c = ramp({{28, 24, 78}, {92, 48, 126}, {196, 84, 120}, {250, 160, 92}}, y / kHorizon);
-    const float sun = std::hypot(x - 450, y - 280);
-    const float glow = std::exp(-sun / 90) * 0.8f;
-    c = mix(c, {255, 214, 150}, glow);
-    return mix(c, {255, 238, 190}, coverage(sun - 46));
-}
-
 float farRidge(float x) {
     return 300 - 38 * std::sin(x * 0.011f + 1) - 16 * std::sin(x * 0.037f);
 }
@@ -89,55 +81,100 @@ float nearRidge(float x) {
     return 352 - 44 * std::sin(x * 0.0075f + 2.4f) - 12 * std::sin(x * 0.05f + 0.3f);
 }
 
-Rgb land(float x, float y, Rgb above) {
-    const Rgb far = mix({118, 70, 120}, {70, 44, 92}, smoothstep(250, kShore, y));
-    Rgb c = mix(above, far, coverage(farRidge(x) - y));
-    const Rgb near = mix({34, 78, 84}, {14, 36, 48}, smoothstep(300, kShore, y));
-    return mix(c, near, coverage(nearRidge(x) - y));
-}
+// The dusk landscape in the coordinates of a 640 x 480 picture, at one moment:
+// where the sun stands, how far the boat has sailed and the balloons risen.
+// Edges are smoothed over one pixel of the picture it is drawn into, `pixel`
+// landscape units wide.
+struct Dusk {
+    float pixel = 1;
+    float sunY = 280;
+    float boatX = 0;
+    float rise = 0;
 
-Rgb lake(float x, float y) {
-    const float ripple = 3 * std::sin(y * 0.9f + x * 0.02f);
-    const Rgb mirrored = land(x + ripple, 2 * kShore - y, sky(x + ripple, 2 * kShore - y));
-    return mix(mix(mirrored, {20, 24, 60}, 0.35f), {10, 12, 34}, smoothstep(kShore, 480, y) * 0.6f);
-}
+    float edge(float distance) const { return coverage(distance / pixel); }
 
-// A balloon: a disc lit from the upper left.
-Rgb balloon(Rgb c, float x, float y, float cx, float cy, float r, Rgb tint) {
-    const float light = clamp01(1 - std::hypot(x - (cx - r / 3), y - (cy - r / 3)) / (1.4f * r));
-    return mix(c, mix(tint, {255, 250, 240}, light * light * 0.8f),
-               coverage(std::hypot(x - cx, y - cy) - r) * 0.92f);
-}
+    Rgb sky(float x, float y) const {
+        Rgb c = ramp({{28, 24, 78}, {92, 48, 126}, {196, 84, 120}, {250, 160, 92}}, y / kHorizon);
+        const float sun = std::hypot(x - 450, y - sunY);
+        const float glow = std::exp(-sun / 90) * 0.8f;
+        c = mix(c, {255, 214, 150}, glow);
+        return mix(c, {255, 238, 190}, edge(sun - 46));
+    }
 
-// A sailing boat: a triangular sail beside its mast over a dark hull. Each
-// shape is the intersection of half-planes, its distance the largest of theirs.
-Rgb boat(Rgb c, float x, float y) {
-    const float slope = ((x - 236) * -60 + (y - 370) * -36) / 69.97f;  // the sail's long edge
-    c = mix(c, {242, 232, 214}, coverage(std::max({x - 236, y - 430, slope})));
-    const float depth = y - 432;
-    const float hull = std::max({-depth, depth - 12, 188 + depth - x, x - 262 + depth});
-    return mix(c, {40, 22, 30}, coverage(hull));
-}
+    Rgb land(float x, float y, Rgb above) const {
+        const Rgb far = mix({118, 70, 120}, {70, 44, 92}, smoothstep(250, kShore, y));
+        Rgb c = mix(above, far, edge(farRidge(x) - y));
+        const Rgb near = mix({34, 78, 84}, {14, 36, 48}, smoothstep(300, kShore, y));
+        return mix(c, near, edge(nearRidge(x) - y));
+    }
 
-}  // namespace
+    Rgb lake(float x, float y) const {
+        const float ripple = 3 * std::sin(y * 0.9f + x * 0.02f);
+        const Rgb mirrored = land(x + ripple, 2 * kShore - y, sky(x + ripple, 2 * kShore - y));
+        return mix(mix(mirrored, {20, 24, 60}, 0.35f), {10, 12, 34},
+                   smoothstep(kShore, 480, y) * 0.6f);
+    }
 
-PlaneSet picture() {
-    return paint(640, 480, [](float x, float y) {
+    // A balloon: a disc lit from the upper left.
+    Rgb balloon(Rgb c, float x, float y, float cx, float cy, float r, Rgb tint) const {
+        cy -= rise;
+        const float light =
+            clamp01(1 - std::hypot(x - (cx - r / 3), y - (cy - r / 3)) / (1.4f * r));
+        return mix(c, mix(tint, {255, 250, 240}, light * light * 0.8f),
+                   edge(std::hypot(x - cx, y - cy) - r) * 0.92f);
+    }
+
+    // A sailing boat: a triangular sail beside its mast over a dark hull. Each
+    // shape is the intersection of half-planes, its distance the largest of theirs.
+    Rgb boat(Rgb c, float x, float y) const {
+        x -= boatX;
+        const float slope = ((x - 236) * -60 + (y - 370) * -36) / 69.97f;  // the sail's long edge
+        c = mix(c, {242, 232, 214}, edge(std::max({x - 236, y - 430, slope})));
+        const float depth = y - 432;
+        const float hull = std::max({-depth, depth - 12, 188 + depth - x, x - 262 + depth});
+        return mix(c, {40, 22, 30}, edge(hull));
+    }
+
+    Rgb at(float x, float y) const {
         Rgb c = y < kShore ? land(x, y, sky(x, y)) : lake(x, y);
         c = balloon(c, x, y, 120, 110, 34, {212, 60, 72});
         c = balloon(c, x, y, 205, 170, 22, {40, 170, 170});
         c = balloon(c, x, y, 560, 90, 16, {236, 190, 60});
-        c = boat(c, x, y);
-        return Rgba{c, 1};
-    });
+        return boat(c, x, y);
+    }
+};
+
+}  // namespace
+
+PlaneSet picture() {
+    constexpr int kCells = kSheetAcross * kSheetDown;
+    constexpr float kScale = 640.0f / kSheetCellWidth;  // landscape units per pixel
+    return paint(kSheetAcross * kSheetCellWidth, kSheetDown * kSheetCellHeight,
+                 [](float x, float y) {
+                     const int column = static_cast<int>(x) / kSheetCellWidth;
+                     const int row = static_cast<int>(y) / kSheetCellHeight;
+                     // The sun sets and the boat sails on from one cell to the next.
+                     const float t = static_cast<float>(row * kSheetAcross + column) / kCells;
+                     const Dusk scene{kScale, 250 + 110 * t, 260 * t, 120 * t};
+                     return Rgba{scene.at((x - column * kSheetCellWidth) * kScale,
+                                          (y - row * kSheetCellHeight) * kScale),
+                                 1};
+                 });
 }
 
 PlaneSet brush() {
     return paint(64, 64, [](float x, float y) {
-        const float r = std::hypot(x - 32, y - 32) / 32;
-        const float fade = 1 - smoothstep(0, 1, r);
-        return Rgba{mix({255, 246, 200}, {255, 120, 40}, clamp01(r * 1.3f)),
-                    fade * std::sqrt(fade)};
+        // Two discs for the lobes over a triangle for the point; the union's
+        // distance is the smallest of the parts'.
+        const float lobes =
+            std::min(std::hypot(x - 21.5f, y - 23), std::hypot(x - 42.5f, y - 23)) - 14;
+        const float left = (-30 * (x - 8) + 24 * (y - 27)) / 38.42f;   // lower left edge
+        const float right = (30 * (x - 56) + 24 * (y - 27)) / 38.42f;  // lower right edge
+        const float point = std::max({left, right, 27 - y});
+        const float inside = coverage(std::min(lobes, point));
+        const Rgb colour =
+            mix({255, 92, 110}, {178, 16, 48}, smoothstep(8, 58, y + 0.3f * (x - 32)));
+        return Rgba{colour, inside};
     });
 }
 

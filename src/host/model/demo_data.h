@@ -14,9 +14,18 @@ class HostModel;
 
 namespace demo {
 
-// A 640 x 480 dusk landscape with a sun, hills, a lake and a few shapes; opaque.
+// The picture is a sprite sheet, so that cutting it into a grid gives an
+// animation: 4 x 4 cells of 160 x 120, 640 x 480 in all.
+constexpr int kSheetAcross = 4;
+constexpr int kSheetDown = 4;
+constexpr int kSheetCellWidth = 160;
+constexpr int kSheetCellHeight = 120;
+// A dusk landscape with a sun, hills, a lake, a boat and balloons, once per
+// cell, row by row: the sun sets, the boat sails on and the balloons rise.
+// Opaque.
 PlaneSet picture();
-// A 64 x 64 warm glow whose alpha fades softly to 0 at its rim.
+// A 64 x 64 red heart, opaque to a hard edge and clear around it: what
+// feathering shows best on.
 PlaneSet brush();
 // 30 frames of 64 x 64: a soft five-pointed star that turns, pulses and runs
 // through the colours once per loop.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace wex::host {
@@ -42,15 +43,65 @@ QImage frameToImage(const FrameStackSet& s, int32_t f) {
                         s.r.yBound(), s.r.stride());
 }
 
-QImage overCheckerboard(const QImage& picture) {
+QImage frameThumbnail(const FrameStackSet& s, int32_t f, QSize box) {
+    if (s.r.empty() || f < 0 || f > s.r.fBound() || box.isEmpty()) return {};
+    const int32_t w = s.r.xBound(), h = s.r.yBound();
+    const double scale =
+        std::min(static_cast<double>(box.width()) / w, static_cast<double>(box.height()) / h);
+    if (scale >= 1) return frameToImage(s, f);
+    const int tw = std::max(1, static_cast<int>(std::lround(w * scale)));
+    const int th = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const uint8_t* channel[4] = {s.r.frame(f), s.g.frame(f), s.b.frame(f), s.a.frame(f)};
+    const size_t stride = static_cast<size_t>(s.r.stride());
+    // Two samples across and two down in each thumbnail pixel.
+    auto sample = [](int t, int half, int32_t size, double scale) {
+        return std::min<int32_t>(size - 1, static_cast<int32_t>((t + (half + 0.5) / 2) / scale));
+    };
+    QImage out(tw, th, QImage::Format_RGBA8888_Premultiplied);
+    for (int ty = 0; ty < th; ++ty) {
+        uint8_t* line = out.scanLine(ty);
+        const size_t rows[2] = {static_cast<size_t>(sample(ty, 0, h, scale)) * stride,
+                                static_cast<size_t>(sample(ty, 1, h, scale)) * stride};
+        for (int tx = 0; tx < tw; ++tx) {
+            const int32_t columns[2] = {sample(tx, 0, w, scale), sample(tx, 1, w, scale)};
+            int sum[4] = {0, 0, 0, 0};
+            for (size_t row : rows)
+                for (int32_t column : columns) {
+                    const size_t at = row + static_cast<size_t>(column);
+                    const int alpha = channel[3][at];
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += channel[c][at] * alpha;
+                    sum[3] += alpha;
+                }
+            // Colours are weighted by their alpha, so clear samples add no colour.
+            for (int c = 0; c < 3; ++c)
+                line[4 * tx + c] = static_cast<uint8_t>((sum[c] + 510) / 1020);
+            line[4 * tx + 3] = static_cast<uint8_t>((sum[3] + 2) / 4);
+        }
+    }
+    return out;
+}
+
+QImage overCheckerboard(const QImage& picture, Checkerboard shade) {
+    const bool dark = shade == Checkerboard::Dark;
+    const QColor even = dark ? QColor(36, 36, 40) : QColor(128, 128, 128);
+    const QColor odd = dark ? QColor(64, 64, 70) : QColor(190, 190, 190);
     QImage out(picture.size(), QImage::Format_RGB32);
     QPainter p(&out);
     for (int y = 0; y < out.height(); y += 8)
         for (int x = 0; x < out.width(); x += 8)
-            p.fillRect(x, y, 8, 8,
-                       ((x / 8 + y / 8) % 2) ? QColor(190, 190, 190) : QColor(128, 128, 128));
+            p.fillRect(x, y, 8, 8, ((x / 8 + y / 8) % 2) ? odd : even);
     p.drawImage(0, 0, picture);
     return out;
+}
+
+QImage fittedOverCheckerboard(const QImage& picture, QSize box, Checkerboard shade) {
+    if (picture.isNull() || box.isEmpty()) return {};
+    const bool enlarging = picture.width() < box.width() && picture.height() < box.height();
+    return overCheckerboard(
+        picture.scaled(box, Qt::KeepAspectRatio,
+                       enlarging ? Qt::FastTransformation : Qt::SmoothTransformation),
+        shade);
 }
 
 QImage forceFieldImage(const Plane& fx, const Plane& fy) {

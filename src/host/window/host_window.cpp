@@ -11,11 +11,11 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -25,7 +25,9 @@
 #include "forms/qt_services.h"
 #include "host/model/exchange_files.h"
 #include "host/server/program_launcher.h"
+#include "host/window/frame_strip.h"
 #include "host/window/host_images.h"
+#include "host/window/picture_view.h"
 
 namespace wex::host {
 namespace {
@@ -67,6 +69,14 @@ QString sizeText(const Plane& p) {
     return QString("%1 × %2").arg(p.xBound()).arg(p.yBound());
 }
 
+// How long the views wait for more changes before they show them, and how far
+// apart they show the changes of a burst: a brush loaded frame by frame
+// changes hundreds of times a second, and each showing redraws the visible
+// thumbnails of the strip.
+constexpr int kRefreshDelayMs = 40;
+constexpr qint64 kBurstGapMs = 250;
+const char* const kDarkCheckerboardKey = "View/DarkCheckerboard";
+
 QLabel* framedLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
@@ -76,48 +86,6 @@ QLabel* framedLabel(QWidget* parent) {
 }
 
 }  // namespace
-
-ZoomView::ZoomView(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void ZoomView::setImage(const QImage& image) {
-    image_ = image;
-    updateGeometry();
-    if (zoom_ > 0) resize(sizeHint());
-    update();
-}
-
-void ZoomView::setZoom(double zoom) {
-    zoom_ = zoom;
-    updateGeometry();
-    if (zoom_ > 0) resize(sizeHint());
-    update();
-}
-
-QSize ZoomView::sizeHint() const {
-    if (zoom_ <= 0 || image_.isNull()) return {320, 240};
-    return image_.size() * zoom_;
-}
-
-void ZoomView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x2b, 0x2b, 0x30));
-    if (image_.isNull()) {
-        p.setPen(QColor(160, 160, 170));
-        p.drawText(rect(), Qt::AlignCenter, "nothing here yet");
-        return;
-    }
-    QSizeF size = image_.size();
-    if (zoom_ > 0)
-        size *= zoom_;
-    else
-        size.scale(this->size(), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                        size);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ <= 0 || zoom_ < 2);
-    p.drawImage(target, image_);
-}
 
 void WindowDialogs::showMessage(const QString& text) {
     QMessageBox::information(owner_, "Wexfield", text);
@@ -134,18 +102,29 @@ QString WindowDialogs::browseFolder(const QString& folder) {
 }
 
 HostWindow::HostWindow(HostModel& model, QWidget* parent)
-    : QMainWindow(parent), model_(model), dialogs_(this), launcher_(ProgramLauncher::launch) {
+    : QMainWindow(parent),
+      model_(model),
+      dialogs_(this),
+      settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "wexfield",
+                                            "wexfield-host")),
+      launcher_(ProgramLauncher::launch) {
     setWindowTitle("Wexfield");
     resize(1100, 720);
+    checkerboard_ = settings_->value(kDarkCheckerboardKey, false).toBool() ? Checkerboard::Dark
+                                                                           : Checkerboard::Light;
     buildViews();
     buildMenus();
     model_.setDialogs(&dialogs_);
     connect(&model_, &HostModel::changed, this, &HostWindow::refresh);
     playTimer_.setInterval(kAnimPlaybackMs);
     connect(&playTimer_, &QTimer::timeout, this, [this] { showFrame(frame_ + 1); });
+    refreshTimer_.setSingleShot(true);
+    connect(&refreshTimer_, &QTimer::timeout, this, &HostWindow::refreshViews);
     for (auto part : {HostModel::Part::Picture, HostModel::Part::Brush, HostModel::Part::AnimBrush,
                       HostModel::Part::ForceField})
-        refresh(part);
+        staleParts_ |= 1u << static_cast<unsigned>(part);
+    refreshViews();
+    updateZoomText();
 }
 
 HostWindow::~HostWindow() {
@@ -155,14 +134,13 @@ HostWindow::~HostWindow() {
 void HostWindow::buildViews() {
     auto* splitter = new QSplitter(this);
     tabs_ = new QTabWidget(splitter);
-    auto* pictureScroll = new QScrollArea;
-    picture_ = new ZoomView;
-    pictureScroll->setWidget(picture_);
-    pictureScroll->setWidgetResizable(true);
-    pictureScroll->setAlignment(Qt::AlignCenter);
-    tabs_->addTab(pictureScroll, "Picture");
-    field_ = new ZoomView;
+    picture_ = new PictureView;
+    tabs_->addTab(picture_, "Picture");
+    field_ = new PictureView;
     tabs_->addTab(field_, "Force field");
+    for (PictureView* view : {picture_, field_})
+        connect(view, &PictureView::zoomChanged, this, &HostWindow::updateZoomText);
+    connect(tabs_, &QTabWidget::currentChanged, this, &HostWindow::updateZoomText);
 
     auto* side = new QWidget(splitter);
     auto* sideLayout = new QVBoxLayout(side);
@@ -194,20 +172,17 @@ void HostWindow::buildViews() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter, 1);
-    strip_ = new QListWidget;
-    strip_->setViewMode(QListView::IconMode);
-    strip_->setFlow(QListView::LeftToRight);
-    strip_->setWrapping(false);
-    strip_->setIconSize(QSize(56, 56));
-    strip_->setFixedHeight(96);
-    strip_->setMovement(QListView::Static);
+    strip_ = new FrameStrip;
     layout->addWidget(strip_);
-    connect(strip_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && !playTimer_.isActive()) showFrame(row);
-    });
+    connect(strip_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && !playTimer_.isActive()) showFrame(current.row());
+            });
     setCentralWidget(central);
     statusLine_ = new QLabel;
     statusBar()->addWidget(statusLine_, 1);
+    zoomLine_ = new QLabel;
+    statusBar()->addPermanentWidget(zoomLine_);
 }
 
 void HostWindow::buildMenus() {
@@ -228,14 +203,19 @@ void HostWindow::buildMenus() {
     buildEditMenu();
 
     QMenu* view = menuBar()->addMenu("&View");
-    view->addAction("Zoom &in", QKeySequence::ZoomIn, this, [this] {
-        picture_->setZoom(picture_->zoom() > 0 ? picture_->zoom() * 1.5 : 1.5);
-    });
-    view->addAction("Zoom &out", QKeySequence::ZoomOut, this, [this] {
-        picture_->setZoom(picture_->zoom() > 0 ? picture_->zoom() / 1.5 : 0.5);
-    });
-    view->addAction("&Actual size", this, [this] { picture_->setZoom(1.0); });
-    view->addAction("&Fit to window", this, [this] { picture_->setZoom(0.0); });
+    view->addAction("Zoom &in", QKeySequence::ZoomIn, this, [this] { currentView()->zoomIn(); });
+    view->addAction("Zoom &out", QKeySequence::ZoomOut, this, [this] { currentView()->zoomOut(); });
+    view->addAction("&Fit", QKeySequence(Qt::CTRL | Qt::Key_0), this,
+                    [this] { currentView()->fit(); });
+    view->addAction("&100 %", QKeySequence(Qt::CTRL | Qt::Key_1), this,
+                    [this] { currentView()->setZoom(1.0); });
+    view->addSeparator();
+    QAction* dark = view->addAction("&Dark checkerboard");
+    dark->setCheckable(true);
+    dark->setChecked(checkerboard_ == Checkerboard::Dark);
+    dark->setToolTip("Show brushes over dark squares, where light brushes stand out");
+    connect(dark, &QAction::toggled, this,
+            [this](bool on) { setCheckerboard(on ? Checkerboard::Dark : Checkerboard::Light); });
 
     QMenu* plugins = menuBar()->addMenu("&Plug-ins");
     for (const auto& [program, caption] : kPlugins) {
@@ -268,25 +248,29 @@ void HostWindow::updateEditMenu() {
 }
 
 void HostWindow::refresh(HostModel::Part part) {
-    switch (part) {
-        case HostModel::Part::Picture:
-            refreshPicture();
-            refreshField();  // a new picture drops the field
-            break;
-        case HostModel::Part::Brush:
-            refreshBrush();
-            break;
-        case HostModel::Part::AnimBrush:
-            refreshAnimBrush();
-            break;
-        case HostModel::Part::ForceField:
-            refreshField();
-            break;
-        case HostModel::Part::Status:
-            refreshStatus();
-            break;
+    // The progress window is cheap and must keep pace with the calls.
+    if (part == HostModel::Part::Status) {
+        refreshStatus();
+        return;
     }
+    staleParts_ |= 1u << static_cast<unsigned>(part);
+    if (refreshTimer_.isActive()) return;
+    const qint64 since = sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : kBurstGapMs;
+    refreshTimer_.start(std::max<qint64>(kRefreshDelayMs, kBurstGapMs - since));
+}
+
+void HostWindow::refreshViews() {
+    auto stale = [this](HostModel::Part part) {
+        return (staleParts_ & (1u << static_cast<unsigned>(part))) != 0;
+    };
+    if (stale(HostModel::Part::Picture)) refreshPicture();
+    // A new picture drops the field.
+    if (stale(HostModel::Part::Picture) || stale(HostModel::Part::ForceField)) refreshField();
+    if (stale(HostModel::Part::Brush)) refreshBrush();
+    if (stale(HostModel::Part::AnimBrush)) refreshAnimBrush();
+    staleParts_ = 0;
     updateStatusLine();
+    sinceRefresh_.start();
 }
 
 void HostWindow::refreshPicture() {
@@ -295,26 +279,17 @@ void HostWindow::refreshPicture() {
 
 void HostWindow::refreshBrush() {
     const QImage img = planesToImage(model_.brush());
-    brushImage_ = img.isNull() ? QImage() : overCheckerboard(img);
-    brush_->setPixmap(
-        brushImage_.isNull()
-            ? QPixmap()
-            : QPixmap::fromImage(brushImage_.scaled(
-                  brush_->size() - QSize(8, 8), Qt::KeepAspectRatio,
-                  brushImage_.width() < 64 ? Qt::FastTransformation : Qt::SmoothTransformation)));
-    if (brushImage_.isNull()) brush_->setText("no brush");
+    brushImage_ = img.isNull() ? QImage() : overCheckerboard(img, checkerboard_);
+    if (img.isNull())
+        brush_->setText("no brush");
+    else
+        brush_->setPixmap(QPixmap::fromImage(
+            fittedOverCheckerboard(img, brush_->size() - QSize(8, 8), checkerboard_)));
 }
 
 void HostWindow::refreshAnimBrush() {
-    strip_->clear();
     const FrameStackSet& anim = model_.animBrush();
-    if (model_.hasAnimBrush())
-        for (int f = 0; f < anim.r.frames(); ++f) {
-            const QImage thumb = overCheckerboard(frameToImage(anim, f));
-            strip_->addItem(new QListWidgetItem(
-                QIcon(QPixmap::fromImage(thumb.scaled(56, 56, Qt::KeepAspectRatio))),
-                QString::number(f)));
-        }
+    strip_->frames().show(model_.hasAnimBrush() ? &anim : nullptr, checkerboard_);
     play_->setEnabled(model_.hasAnimBrush());
     if (!model_.hasAnimBrush()) play_->setChecked(false);
     showFrame(model_.hasAnimBrush() ? std::min(frame_, anim.r.frames() - 1) : 0);
@@ -328,10 +303,8 @@ void HostWindow::showFrame(int frame) {
         return;
     }
     frame_ = frame % anim.r.frames();
-    const QImage img = overCheckerboard(frameToImage(anim, frame_));
-    animFrame_->setPixmap(QPixmap::fromImage(
-        img.scaled(animFrame_->size() - QSize(8, 8), Qt::KeepAspectRatio,
-                   img.width() < 64 ? Qt::FastTransformation : Qt::SmoothTransformation)));
+    animFrame_->setPixmap(QPixmap::fromImage(fittedOverCheckerboard(
+        frameToImage(anim, frame_), animFrame_->size() - QSize(8, 8), checkerboard_)));
     animCaption_->setText(QString("frame %1 of %2").arg(frame_ + 1).arg(anim.r.frames()));
 }
 
@@ -354,11 +327,20 @@ void HostWindow::refreshStatus() {
         progress_->setMinimumDuration(0);
         progress_->setAutoClose(false);
         progress_->setAutoReset(false);
+        // A program's window is in front while it works: the progress of its
+        // work must not open behind it, window manager or not.
+        progress_->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
-    progress_->setWindowTitle(s.caption);
-    progress_->setLabelText(s.caption);
+    // A program reports once per frame: only the bar moves then.
+    if (progress_->labelText() != s.caption) {
+        progress_->setWindowTitle(s.caption);
+        progress_->setLabelText(s.caption);
+    }
     progress_->setValue(static_cast<int>(s.percent * 10));
-    progress_->show();
+    if (!progress_->isVisible()) {
+        progress_->show();
+        progress_->raise();
+    }
 }
 
 void HostWindow::updateStatusLine() {
@@ -378,6 +360,22 @@ void HostWindow::updateStatusLine() {
                   ? QString("force field (power %1, drag %2)").arg(ff.power).arg(ff.drag)
                   : QString("no force field"));
     statusLine_->setText(parts.join("   ·   "));
+}
+
+void HostWindow::updateZoomText() {
+    zoomLine_->setText("zoom " + currentView()->zoomText());
+}
+
+PictureView* HostWindow::currentView() const {
+    return tabs_->currentWidget() == field_ ? field_ : picture_;
+}
+
+void HostWindow::setCheckerboard(Checkerboard shade) {
+    if (shade == checkerboard_) return;
+    checkerboard_ = shade;
+    settings_->setValue(kDarkCheckerboardKey, shade == Checkerboard::Dark);
+    refreshBrush();
+    refreshAnimBrush();
 }
 
 void HostWindow::runFileAction(const std::function<void()>& action) {
@@ -501,10 +499,16 @@ const QImage& HostWindow::fieldShown() const {
     return field_->image();
 }
 int HostWindow::stripCount() const {
-    return strip_->count();
+    return strip_->frames().rowCount();
 }
 QString HostWindow::statusText() const {
     return statusLine_->text();
+}
+QString HostWindow::frameCaption() const {
+    return animCaption_->text();
+}
+QString HostWindow::zoomText() const {
+    return zoomLine_->text();
 }
 QAction* HostWindow::pluginAction(const QString& program) const {
     return pluginActions_.value(program);

@@ -1,40 +1,25 @@
 // The stand-in host's window: what the host holds, and the programs' menu.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 #include "host/model/host_dialogs.h"
 #include "host/model/host_model.h"
+#include "host/window/host_images.h"
 
 class QLabel;
-class QListWidget;
 class QProgressDialog;
 class QPushButton;
-class QScrollArea;
+class QSettings;
 class QTabWidget;
 
 namespace wex::host {
 
-// A picture that fits its area, or is shown at a chosen zoom.
-class ZoomView : public QWidget {
-    Q_OBJECT
-  public:
-    explicit ZoomView(QWidget* parent = nullptr);
-    void setImage(const QImage& image);
-    const QImage& image() const { return image_; }
-    // 0 fits the picture to the area.
-    void setZoom(double zoom);
-    double zoom() const { return zoom_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    QSize sizeHint() const override;
-
-  private:
-    QImage image_;
-    double zoom_ = 0.0;
-};
+class FrameStrip;
+class PictureView;
 
 // The host's dialogs on the desktop, over the host's window.
 class WindowDialogs : public HostDialogs {
@@ -61,6 +46,12 @@ class HostWindow : public QMainWindow {
     const QImage& fieldShown() const;
     int stripCount() const;
     QString statusText() const;
+    // The caption under the animated brush ("frame 2 of 30").
+    QString frameCaption() const;
+    QString zoomText() const;
+    PictureView& pictureView() const { return *picture_; }
+    FrameStrip& strip() const { return *strip_; }
+    Checkerboard checkerboard() const { return checkerboard_; }
     bool isPlaying() const { return playTimer_.isActive(); }
     // The Plug-ins menu's entries, by program name.
     QAction* pluginAction(const QString& program) const;
@@ -75,6 +66,7 @@ class HostWindow : public QMainWindow {
     void updateEditMenu();
     void buildViews();
     void refresh(HostModel::Part part);
+    void refreshViews();
     void refreshPicture();
     void refreshBrush();
     void refreshAnimBrush();
@@ -82,6 +74,9 @@ class HostWindow : public QMainWindow {
     void refreshStatus();
     void showFrame(int frame);
     void updateStatusLine();
+    void updateZoomText();
+    PictureView* currentView() const;
+    void setCheckerboard(Checkerboard shade);
     void runFileAction(const std::function<void()>& action);
     void openPicture();
     void savePicture();
@@ -96,18 +91,26 @@ class HostWindow : public QMainWindow {
 
     HostModel& model_;
     WindowDialogs dialogs_;
+    std::unique_ptr<QSettings> settings_;
     QTabWidget* tabs_;
-    ZoomView* picture_;
-    ZoomView* field_;
+    PictureView* picture_;
+    PictureView* field_;
     QLabel* brush_;
     QImage brushImage_;
     QLabel* animFrame_;
     QLabel* animCaption_;
     QPushButton* play_;
-    QListWidget* strip_;
+    FrameStrip* strip_;
     QProgressDialog* progress_ = nullptr;
     QLabel* statusLine_;
+    QLabel* zoomLine_;
     QTimer playTimer_;
+    // Changes come in bursts (a program sends a brush frame by frame, four
+    // channels each): the views catch up once per burst, not per change.
+    QTimer refreshTimer_;
+    QElapsedTimer sinceRefresh_;
+    unsigned staleParts_ = 0;  // bit 1 << Part
+    Checkerboard checkerboard_ = Checkerboard::Light;
     int frame_ = 0;
     QMap<QString, QAction*> pluginActions_;
     QAction* undo_ = nullptr;
