@@ -105,16 +105,21 @@ Array readArray(const QVariant& v, int boundCount, Make make) {
     arg >> fd;
     arg.endStructure();
     requireBounds({b[0], b[1], b[2]});
-    int64_t n = 0;
-    try {
-        n = elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1);
-    } catch (const SizeError& e) {
-        throw WireError(QString::fromStdString(e.what()));
-    }
+    // A stack of no frames holds no bytes, yet its frames' bounds must still
+    // make a Plane: both sizes are refused alike.
+    auto asWireError = [](auto size) {
+        try {
+            return size();
+        } catch (const SizeError& e) {
+            throw WireError(QString::fromStdString(e.what()));
+        }
+    };
+    const int64_t n =
+        asWireError([&] { return elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1); });
     // The descriptor is checked before the array is allocated, so a forged
     // size costs the receiver nothing.
     requireSealedSize(fd, static_cast<size_t>(n));
-    Array array = make(b[0], b[1], b[2]);
+    Array array = asWireError([&] { return make(b[0], b[1], b[2]); });
     readAll(fd, array.data(), array.size());
     return array;
 }
