@@ -38,15 +38,12 @@ QByteArray readWhole(const QString& path) {
 
 codec::RgbaImage decodeWithCodec(const QString& path, ImageKind kind, int64_t maxPixels) {
     const QByteArray bytes = readWhole(path);
-    const std::span data(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                         static_cast<size_t>(bytes.size()));
     try {
-        return kind == ImageKind::Bmp ? codec::decodeBmp(data, maxPixels)
-                                      : codec::decodeTarga(data, maxPixels);
-    } catch (const codec::CodecError& e) {
-        const QString format =
-            kind == ImageKind::Bmp ? QStringLiteral("BMP") : QStringLiteral("Targa");
-        throw cannotRead(path, QStringLiteral("not a valid %1 file: %2").arg(format, e.what()));
+        return decodeImageBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                          static_cast<size_t>(bytes.size())),
+                                kind, maxPixels);
+    } catch (const ImageFileError& e) {
+        throw cannotRead(path, e.reason());
     }
 }
 
@@ -95,6 +92,18 @@ ImageKind imageKindOf(const QString& path) {
     if (suffix == QLatin1String("bmp") || suffix == QLatin1String("dib")) return ImageKind::Bmp;
     if (suffix == QLatin1String("tga") || suffix == QLatin1String("targa")) return ImageKind::Targa;
     return ImageKind::Other;
+}
+
+codec::RgbaImage decodeImageBytes(std::span<const uint8_t> file, ImageKind kind,
+                                  int64_t maxPixels) {
+    try {
+        return kind == ImageKind::Bmp ? codec::decodeBmp(file, maxPixels)
+                                      : codec::decodeTarga(file, maxPixels);
+    } catch (const codec::CodecError& e) {
+        const QString format =
+            kind == ImageKind::Bmp ? QStringLiteral("BMP") : QStringLiteral("Targa");
+        throw ImageFileError(QStringLiteral("not a valid %1 file: %2").arg(format, e.what()));
+    }
 }
 
 codec::RgbaImage readImageFile(const QString& path, ImageKind kind, int64_t maxPixels) {
