@@ -96,6 +96,8 @@ ImageKind imageKindOf(const QString& path) {
 
 codec::RgbaImage decodeImageBytes(std::span<const uint8_t> file, ImageKind kind,
                                   int64_t maxPixels) {
+    if (kind == ImageKind::Other)
+        throw ImageFileError(QStringLiteral("only BMP and Targa files are decoded from memory"));
     try {
         return kind == ImageKind::Bmp ? codec::decodeBmp(file, maxPixels)
                                       : codec::decodeTarga(file, maxPixels);

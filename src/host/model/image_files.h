@@ -31,8 +31,8 @@ ImageKind imageKindOf(const QString& path);
 
 // Pictures of more than maxPixels pixels are refused before they are decoded.
 codec::RgbaImage readImageFile(const QString& path, ImageKind kind, int64_t maxPixels);
-// A BMP or Targa file (kind Bmp or Targa) already in memory, decoded as
-// readImageFile decodes it; the reason of an ImageFileError names no file.
+// A BMP or Targa file already in memory, decoded as readImageFile decodes
+// it (kind Other is refused); the reason of an ImageFileError names no file.
 codec::RgbaImage decodeImageBytes(std::span<const uint8_t> file, ImageKind kind, int64_t maxPixels);
 // BMP and Targa are written with 32 bits (alpha kept), Targa run-length encoded.
 void writeImageFile(const QString& path, const codec::RgbaImage& image);
