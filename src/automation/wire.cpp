@@ -142,12 +142,17 @@ Array readArray(const QVariant& v, int boundCount, Make make) {
     arg >> fd;
     arg.endStructure();
     requireBounds({b[0], b[1], b[2]});
-    int64_t n = 0;
-    try {
-        n = elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1);
-    } catch (const SizeError& e) {
-        throw WireError(QString::fromStdString(e.what()));
-    }
+    // A stack of no frames holds no bytes, yet its frames' bounds must still
+    // make a Plane: both sizes are refused alike.
+    auto asWireError = [](auto size) {
+        try {
+            return size();
+        } catch (const SizeError& e) {
+            throw WireError(QString::fromStdString(e.what()));
+        }
+    };
+    const int64_t n =
+        asWireError([&] { return elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1); });
     // The descriptor is checked before it is mapped, and mapping reads
     // nothing: whoever gets the array can refuse it for its bounds before
     // a byte of it is read or copied.
@@ -155,7 +160,9 @@ Array readArray(const QVariant& v, int boundCount, Make make) {
     const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
     if (own < 0) throw WireError(systemReason("cannot keep the array's memfd"));
     try {
-        return make(b[0], b[1], b[2], SealedBytes::adopt(own, static_cast<size_t>(n)));
+        return asWireError([&] {
+            return make(b[0], b[1], b[2], SealedBytes::adopt(own, static_cast<size_t>(n)));
+        });
     } catch (const std::system_error& e) {
         throw WireError(QString::fromStdString(e.what()));
     }

@@ -320,6 +320,9 @@ TEST_F(BusTest, MalformedArgumentsAreRefusedAndChangeNothing) {
         {"negative bounds", "Wex_SetBrushRBuffer", {arrayArgument({-5, bh}, emptyFd)}},
         {"2^31 bytes", "Wex_SetBrushRBuffer", {arrayArgument({65535, 32767}, emptyFd)}},
         {"frames for a plane", "Wex_SeAnimtBrush_R", {arrayArgument({bw, bh}, emptyFd)}},
+        {"no frames of 2^32 bytes",
+         "Wex_SeAnimtBrush_R",
+         {arrayArgument({65535, 65535, -1}, emptyFd)}},
     };
     for (const Case& c : cases) {
         const QDBusMessage r = rawCall(c.method, c.args);
