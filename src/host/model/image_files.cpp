@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/codec/bmp.h"
+#include "host/codec/png.h"
 #include "host/codec/targa.h"
 
 namespace wex::host {
@@ -144,12 +145,16 @@ void decodeWithCodec(codec::ByteSource& source, ImageKind kind, codec::RowSink& 
     try {
         if (kind == ImageKind::Bmp)
             codec::decodeBmp(source, sink, maxPixels);
-        else
+        else if (kind == ImageKind::Targa)
             codec::decodeTarga(source, sink, maxPixels);
+        else
+            codec::decodePng(source, sink, maxPixels);
     } catch (const codec::CodecError& e) {
-        const QString format =
-            kind == ImageKind::Bmp ? QStringLiteral("BMP") : QStringLiteral("Targa");
-        throw cannotRead(name, QStringLiteral("not a valid %1 file: %2").arg(format, e.what()));
+        const char* format = kind == ImageKind::Bmp     ? "BMP"
+                             : kind == ImageKind::Targa ? "Targa"
+                                                        : "PNG";
+        throw cannotRead(name, QStringLiteral("not a valid %1 file: %2")
+                                   .arg(QLatin1String(format), QString::fromStdString(e.what())));
     }
 }
 
@@ -197,6 +202,7 @@ ImageKind imageKindOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("bmp") || suffix == QLatin1String("dib")) return ImageKind::Bmp;
     if (suffix == QLatin1String("tga") || suffix == QLatin1String("targa")) return ImageKind::Targa;
+    if (suffix == QLatin1String("png")) return ImageKind::Png;
     return ImageKind::Other;
 }
 
@@ -238,6 +244,7 @@ void writeImageFile(const QString& path, const codec::RgbaImage& image) {
                 return writeBytes(path, codec::encodeBmp(image, {32}));
             case ImageKind::Targa:
                 return writeBytes(path, codec::encodeTarga(image, {32, true}));
+            case ImageKind::Png:
             case ImageKind::Other:
                 break;
         }
