@@ -45,14 +45,15 @@ ImageFileError overLimit(const QString& path, int64_t w, int64_t h, int64_t maxP
 }
 
 // A regular file opened for reading; anything else is refused before it is
-// read. The open does not wait for a writer, so a pipe cannot block it.
+// read (and closed again). The open does not wait for a writer, so a pipe
+// cannot block it.
 class PictureFile {
   public:
     PictureFile(const QString& path, qint64 maxBytes) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        fd_.value = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_.value < 0) throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
         struct stat st {};
-        if (::fstat(fd_, &st) != 0)
+        if (::fstat(fd_.value, &st) != 0)
             throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
         if (S_ISDIR(st.st_mode)) throw cannotRead(path, QStringLiteral("it is a folder"));
         if (!S_ISREG(st.st_mode))
@@ -64,21 +65,27 @@ class PictureFile {
                                        .arg(st.st_size));
         size_ = static_cast<uint64_t>(st.st_size);
     }
-    ~PictureFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.value; }
     uint64_t size() const { return size_; }
     // Hands the descriptor to a QFile that closes it.
     void openAs(QFile& file) {
-        if (file.open(fd_, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) fd_ = -1;
+        if (file.open(fd_.value, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) fd_.value = -1;
     }
 
   private:
-    int fd_ = -1;
+    // Closed however the constructor or the reading ends.
+    struct Descriptor {
+        int value = -1;
+        Descriptor() = default;
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        ~Descriptor() {
+            if (value >= 0) ::close(value);
+        }
+    };
+
+    Descriptor fd_;
     uint64_t size_ = 0;
 };
 
