@@ -1,6 +1,10 @@
 #include "codec_fixtures.h"
 
+#include <png.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 namespace wex::codec::fixtures {
 namespace {
@@ -199,6 +203,36 @@ Bytes mappedTarga(const Indexed& picture, bool rle, uint16_t firstEntry) {
 
 Bytes greyTarga(int32_t width, int32_t height, const Bytes& grey, bool rle) {
     return targaFile(rle ? 11 : 3, width, height, 8, 0x20, rle ? targaRle(grey, 1) : grey);
+}
+
+Bytes pngFile(const RgbaImage& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, picture.pixels.data(), 0, nullptr);
+    Bytes out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, picture.pixels.data(), 0, nullptr))
+        throw std::runtime_error(image.message);
+    out.resize(size);
+    return out;
+}
+
+Bytes pngClaiming(const RgbaImage& small, uint32_t width, uint32_t height) {
+    Bytes png = pngFile(small);
+    // The header chunk: length 13, "IHDR", width and height big-endian, then
+    // five bytes, then its CRC over type and data.
+    const size_t data = 8 + 8;
+    for (int i = 0; i < 4; ++i) {
+        png[data + i] = uint8_t(width >> (24 - 8 * i));
+        png[data + 4 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, png.data() + 12, 4 + 13);
+    for (int i = 0; i < 4; ++i)
+        png[data + 13 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
 }
 
 Bytes greyAlphaTarga(int32_t width, int32_t height, const Bytes& greyAlpha, bool rle) {

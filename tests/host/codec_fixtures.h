@@ -56,6 +56,11 @@ Bytes greyTarga(int32_t width, int32_t height, const Bytes& grey, bool rle);
 // Grey with alpha Targa (type 3, or 11 with rle, 16 bits: grey then alpha),
 // stored top-down; greyAlpha holds the two bytes of each pixel.
 Bytes greyAlphaTarga(int32_t width, int32_t height, const Bytes& greyAlpha, bool rle);
+// The picture as an 8-bit RGBA PNG (libpng's own writer).
+Bytes pngFile(const RgbaImage& picture);
+// A PNG whose header claims width x height, with a valid checksum, over the
+// pixel data of `small`.
+Bytes pngClaiming(const RgbaImage& small, uint32_t width, uint32_t height);
 // A Targa header followed by the given bytes.
 Bytes targaFile(uint8_t type, int32_t width, int32_t height, uint8_t depth, uint8_t descriptor,
                 const Bytes& rest);

@@ -5,6 +5,7 @@
 
 #include "codec_fixtures.h"
 #include "host/codec/bmp.h"
+#include "host/codec/png.h"
 #include "host/codec/targa.h"
 
 namespace wex::codec {
@@ -105,6 +106,11 @@ std::vector<File> everyKind() {
                      greyAlphaPicture});
     files.push_back({"Targa grey+alpha RLE", greyAlphaTarga(5, 4, greyAlpha, true), decodeTarga,
                      greyAlphaPicture});
+    for (const RgbaImage* picture : {&small, &runs}) {
+        // The end chunk is not read: the picture is whole before it.
+        files.push_back(
+            {"PNG " + std::to_string(picture->width), pngFile(*picture), decodePng, *picture, 12});
+    }
     const Rle4 rle4 = rle4Picture();
     files.push_back({"BMP RLE4", rle4.file, decodeBmp, rle4.expected});
     return files;
@@ -224,6 +230,8 @@ TEST(Codec, CorruptFilesAreRefusedWithAReason) {
         {"JPEG inside", withByte(bmp8, 30, 4), decodeBmp, "compression 4"},
         {"RLE4 of 8-bit pixels", withByte(bmp8, 30, 2), decodeBmp, "needs 4 bits"},
         {"RLE claiming more than its bytes hold", kRleBomb, decodeBmp, "cannot describe"},
+        {"PNG claiming more than its bytes hold", pngClaiming(testPicture(3, 2), 16384, 16384),
+         decodePng, "cannot describe"},
         {"index outside the palette", withByte(bmp8, 14 + 40 + 16, 4), decodeBmp, "outside"},
         {"huge width", withByte(bmp8, 21, 0x40), decodeBmp, "over the limit"},
         {"width from a tiny file", withByte(bmp8, 20, 0x40), decodeBmp, "truncated"},
@@ -371,6 +379,8 @@ TEST(Codec, FilesReadPieceByPieceDecodeAlike) {
         ImageSink sink;
         if (f.decode == static_cast<Decoder>(decodeBmp))
             decodeBmp(source, sink);
+        else if (f.decode == static_cast<Decoder>(decodePng))
+            decodePng(source, sink);
         else
             decodeTarga(source, sink);
         EXPECT_EQ(sink.take(), f.expected) << f.name;

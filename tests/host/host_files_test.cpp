@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -10,6 +13,10 @@ namespace wex::host::testing {
 namespace {
 
 using namespace codec::fixtures;
+
+int openDescriptors() {
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
 
 void writeFile(const QString& path, const Bytes& bytes) {
     QFile f(path);
@@ -112,37 +119,45 @@ TEST_F(HostModelTest, BadBrushFilesAreRefusedNamingTheFileAndLeaveTheBrush) {
     const Bytes bmp = codec::encodeBmp(testPicture(6, 4), {24});
     const Bytes tga = codec::encodeTarga(testPicture(6, 4), {32, true});
     const Bytes huge = codec::encodeTarga(codec::RgbaImage(HostModel::kMaxSide + 1, 1));
+    const QString fifo = file("pipe.bmp");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(dir_.path()).mkdir("folder.tga");
+    const int descriptors = openDescriptors();
     struct Case {
-        const char* name;
-        Bytes bytes;  // empty: no file at all
+        QString path;
+        Bytes bytes;  // written to path first unless empty
         bool bmp;
         const char* reason;
     } cases[] = {
-        {"missing.bmp", {}, true, "cannot read"},
-        {"cut.bmp", Bytes(bmp.begin(), bmp.end() - 20), true, "truncated"},
-        {"cut.tga", Bytes(tga.begin(), tga.begin() + 30), false, "truncated"},
-        {"header.bmp", Bytes(bmp.begin(), bmp.begin() + 10), true, "truncated"},
-        {"png-as.bmp", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, true, "not a valid BMP"},
-        {"bmp-as.tga", bmp, false, "not a valid Targa"},
-        {"wide.tga", huge, false, "each side may be 1 to 16384"},
+        {file("missing.bmp"), {}, true, "cannot read"},
+        {file("cut.bmp"), Bytes(bmp.begin(), bmp.end() - 20), true, "truncated"},
+        {file("cut.tga"), Bytes(tga.begin(), tga.begin() + 30), false, "truncated"},
+        {file("header.bmp"), Bytes(bmp.begin(), bmp.begin() + 10), true, "truncated"},
+        {file("png-as.bmp"), Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, true, "not a valid BMP"},
+        {file("bmp-as.tga"), bmp, false, "not a valid Targa"},
+        {file("wide.tga"), huge, false, "each side may be 1 to 16384"},
+        {fifo, {}, true, "not a regular file"},
+        {"/dev/zero", {}, false, "not a regular file"},
+        {file("folder.tga"), {}, false, "folder"},
     };
     for (const Case& c : cases) {
-        if (!c.bytes.empty()) writeFile(file(c.name), c.bytes);
-        const QString path = file(c.name);
+        if (!c.bytes.empty()) writeFile(c.path, c.bytes);
+        const std::string name = c.path.toStdString();
         try {
             if (c.bmp)
-                m.Wex_LoadBMPtoBrush(path, false);
+                m.Wex_LoadBMPtoBrush(c.path, false);
             else
-                m.Wex_LoadTargatoBrush(path, false);
-            ADD_FAILURE() << c.name << " loaded";
+                m.Wex_LoadTargatoBrush(c.path, false);
+            ADD_FAILURE() << name << " loaded";
         } catch (const HostError& e) {
             EXPECT_EQ(e.method(), c.bmp ? "Wex_LoadBMPtoBrush" : "Wex_LoadTargatoBrush");
-            EXPECT_TRUE(e.reason().contains(path)) << e.reason().toStdString();
+            EXPECT_TRUE(e.reason().contains(c.path)) << e.reason().toStdString();
             EXPECT_TRUE(e.reason().contains(c.reason)) << e.reason().toStdString();
         }
-        EXPECT_EQ(m.brush(), before) << c.name;
-        EXPECT_FALSE(m.customBrushActive()) << c.name;
+        EXPECT_EQ(m.brush(), before) << name;
+        EXPECT_FALSE(m.customBrushActive()) << name;
     }
+    EXPECT_EQ(openDescriptors(), descriptors) << "a refused file stayed open";
 }
 
 // The sequence loader's calls: the first file as the brush, an animated brush

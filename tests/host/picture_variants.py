@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Writes BMP and Targa files of many variants, as ImageMagick and PIL write
-them, and what PIL reads from each.
+"""Writes BMP, Targa and PNG files of many variants, as ImageMagick and PIL
+write them, and what a usual reader reads from each.
 
     picture_variants.py FOLDER
 
-For every variant FOLDER gets NAME.bmp or NAME.tga and NAME.rgba (how a
+For every variant FOLDER gets NAME.bmp, NAME.tga or NAME.png and NAME.rgba (how a
 usual reader reads it: width and height as two little-endian 32-bit numbers,
 then the pixels, top row first, as red, green, blue, alpha), and a line
 "NAME.ext READER" in FOLDER/variants.txt. The reader is PIL, except where PIL
@@ -16,6 +16,13 @@ ImageMagick's alpha ("PIL+ImageMagick"). (5- and 6-bit channels: PIL scales
 them as value x 255 / largest value, truncated, for BMP and Targa alike, and
 so does ImageMagick for Targa; ImageMagick's BMP reader repeats the bits,
 which is one more for some values, and Qt's shifts them, 31 reading as 248.)
+For 16-bit PNG channels the readers differ too: PIL keeps the high byte,
+ImageMagick (6.9) truncates value / 257, Qt rounds it. The host read PNG
+through Qt before and keeps its reading: READER "Qt", no NAME.rgba here, and
+the test reads the file with Qt.
+
+NAME.rgba is named after the whole file name (pil-1.bmp.rgba), since one
+name comes in several formats.
 
 A few variants that neither tool writes (RLE4, 16-bit Targa, top-down and V4
 BMP) are written here byte by byte.
@@ -25,6 +32,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 from PIL import Image
 
@@ -58,6 +66,10 @@ def magick(name, src, args, target):
 
 
 def remember(path, reader="PIL"):
+    with open(os.path.join(FOLDER, "variants.txt"), "a") as f:
+        f.write("%s %s\n" % (os.path.basename(path), reader))
+    if reader == "Qt":
+        return
     with Image.open(path) as im:
         width, height = im.size
         pil = im.convert("RGBA").tobytes() if reader != "ImageMagick" else b""
@@ -68,11 +80,9 @@ def remember(path, reader="PIL"):
     else:
         pixels = bytes(magick[i] if i % 4 == 3 else pil[i] for i in range(len(pil)))
     assert len(pixels) == width * height * 4
-    with open(os.path.splitext(path)[0] + ".rgba", "wb") as f:
+    with open(path + ".rgba", "wb") as f:
         f.write(struct.pack("<II", width, height))
         f.write(pixels)
-    with open(os.path.join(FOLDER, "variants.txt"), "a") as f:
-        f.write("%s %s\n" % (os.path.basename(path), reader))
 
 
 def top_down(src_bmp, name):
@@ -116,6 +126,26 @@ def every_value_16(name, green_bits):
     out = os.path.join(FOLDER, name)
     open(out, "wb").write(b"BM" + struct.pack("<IHHI", offset + len(row), 0, 0, offset) +
                           header + masks + row)
+    return out
+
+
+def png16(width, height, name):
+    """16-bit RGBA PNG whose channels take values between the multiples of
+    257, so that how 16 bits become 8 shows."""
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)  # no filter
+        for x in range(width):
+            for c in range(4):
+                raw += struct.pack(">H", (x * 7919 + y * 104729 + c * 15485) % 65536)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    out = os.path.join(FOLDER, name)
+    open(out, "wb").write(b"\x89PNG\r\n\x1a\n" +
+                          chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 16, 6, 0, 0, 0)) +
+                          chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
     return out
 
 
@@ -241,6 +271,31 @@ def main():
         path = os.path.join(FOLDER, name)
         image.save(path, **options)
         remember(path)
+    # PNG from ImageMagick and PIL
+    remember(magick("im-rgba16.png", clear, ["-depth", "16"], "PNG64:"), "Qt")
+    remember(magick("im-rgb16.png", opaque, ["-depth", "16"], "PNG48:"), "Qt")
+    remember(magick("im-interlaced.png", clear, ["-interlace", "PNG"], "PNG32:"))
+    remember(magick("im-grey2.png", opaque, ["-colorspace", "Gray", "-depth", "2"], "PNG:"))
+    remember(magick("im-palette.png", clear, ["-colors", "50"], "PNG8:"))
+    grey16 = Image.new("I", (19, 5))
+    grey16.putdata([(i * 7919) % 65536 for i in range(19 * 5)])
+    for mode, image in (("1", rgba.convert("1")), ("L", rgba.convert("L")),
+                        ("LA", rgba.convert("LA")), ("P", rgba.convert("RGB").convert("P")),
+                        ("RGB", rgba.convert("RGB")), ("RGBA", rgba)):
+        path = os.path.join(FOLDER, "pil-%s.png" % mode)
+        image.save(path)
+        remember(path)
+    path = os.path.join(FOLDER, "pil-RGB-transparent-colour.png")
+    rgba.convert("RGB").save(path, transparency=rgba.convert("RGB").getpixel((3, 2)))
+    remember(path)
+    path = os.path.join(FOLDER, "pil-P-transparent.png")
+    rgba.convert("RGB").convert("P").save(path, transparency=0)
+    remember(path)
+    path = os.path.join(FOLDER, "pil-I16.png")
+    grey16.save(path)
+    remember(path, "Qt")
+    remember(png16(13, 5, "bytes-rgba16.png"), "Qt")
+
     remember(targa16(11, 4, "bytes-16-alpha.tga", 1), "PIL+ImageMagick")
     remember(targa16(11, 4, "bytes-16-noalpha.tga", 0))
 

@@ -1,10 +1,12 @@
-// BMP and Targa files as ImageMagick and PIL write them, in every variant the
-// host reads, loaded as the host loads a file and compared pixel by pixel with
-// what a usual reader reads (picture_variants.py writes both and says which
-// reader is the reference for which variant).
+// BMP, Targa and PNG files as ImageMagick and PIL write them, in every variant
+// the host reads, loaded as the host loads a file and compared pixel by pixel
+// with what a usual reader reads (picture_variants.py writes both and says
+// which reader is the reference for which variant). PNG files must also read
+// exactly as Qt's reader reads them, which the host used before.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
@@ -28,6 +30,14 @@ Reference readReference(const QString& path) {
     std::memcpy(&r.width, bytes.constData(), 4);
     std::memcpy(&r.height, bytes.constData() + 4, 4);
     r.rgba = bytes.mid(8);
+    return r;
+}
+
+Reference qtReading(const QString& path) {
+    const QImage image = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    Reference r{image.width(), image.height(), {}};
+    for (int y = 0; y < image.height(); ++y)
+        r.rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
     return r;
 }
 
@@ -65,13 +75,16 @@ TEST(PictureVariants, EveryVariantReadsAsTheUsualReadersReadIt) {
     ASSERT_FALSE(lines.value(0).isEmpty()) << "no variants written";
     for (const QByteArray& line : lines) {
         const QString name = QString::fromLatin1(line.split(' ').value(0));
+        const bool byQt = line.split(' ').value(1) == "Qt";
         const std::string what = line.toStdString();
         const QString path = dir.filePath(name);
-        const Reference ref = readReference(path.left(path.lastIndexOf('.')) + ".rgba");
+        const Reference ref = byQt ? qtReading(path) : readReference(path + ".rgba");
         ASSERT_GT(ref.width, 0) << what;
         try {
             const PlaneSet planes = readPictureFile(path, imageKindOf(path), int64_t{1} << 20);
             EXPECT_EQ(firstDifference(planes, ref), "") << what;
+            if (imageKindOf(path) == ImageKind::Png && !byQt)
+                EXPECT_EQ(firstDifference(planes, qtReading(path)), "") << what << " (Qt)";
         } catch (const ImageFileError& e) {
             ADD_FAILURE() << what << ": " << e.what();
         }

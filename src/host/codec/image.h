@@ -88,7 +88,7 @@ class MemorySource : public ByteSource {
 // Where a decoder's rows go. begin() comes once, before any row, with the
 // checked size; then every row y from 0 to height - 1 exactly once, in any
 // order, as width pixels of red, green, blue, alpha; then end(), whose
-// makeOpaque asks for every alpha to become 255 (see opaqueIfAlphaAllZero).
+// makeOpaque asks for every alpha to become 255 (see AlphaWatch).
 // A sink may refuse the size in begin() by throwing.
 class RowSink {
   public:

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/codec/bmp.h"
+#include "host/codec/png.h"
 #include "host/codec/targa.h"
 
 namespace wex::host {
@@ -44,14 +45,15 @@ ImageFileError overLimit(const QString& path, int64_t w, int64_t h, int64_t maxP
 }
 
 // A regular file opened for reading; anything else is refused before it is
-// read. The open does not wait for a writer, so a pipe cannot block it.
+// read (and closed again). The open does not wait for a writer, so a pipe
+// cannot block it.
 class PictureFile {
   public:
     PictureFile(const QString& path, qint64 maxBytes) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
+        fd_.value = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_.value < 0) throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
         struct stat st {};
-        if (::fstat(fd_, &st) != 0)
+        if (::fstat(fd_.value, &st) != 0)
             throw cannotRead(path, QString::fromLocal8Bit(std::strerror(errno)));
         if (S_ISDIR(st.st_mode)) throw cannotRead(path, QStringLiteral("it is a folder"));
         if (!S_ISREG(st.st_mode))
@@ -63,21 +65,27 @@ class PictureFile {
                                        .arg(st.st_size));
         size_ = static_cast<uint64_t>(st.st_size);
     }
-    ~PictureFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.value; }
     uint64_t size() const { return size_; }
     // Hands the descriptor to a QFile that closes it.
     void openAs(QFile& file) {
-        if (file.open(fd_, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) fd_ = -1;
+        if (file.open(fd_.value, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) fd_.value = -1;
     }
 
   private:
-    int fd_ = -1;
+    // Closed however the constructor or the reading ends.
+    struct Descriptor {
+        int value = -1;
+        Descriptor() = default;
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        ~Descriptor() {
+            if (value >= 0) ::close(value);
+        }
+    };
+
+    Descriptor fd_;
     uint64_t size_ = 0;
 };
 
@@ -144,12 +152,16 @@ void decodeWithCodec(codec::ByteSource& source, ImageKind kind, codec::RowSink& 
     try {
         if (kind == ImageKind::Bmp)
             codec::decodeBmp(source, sink, maxPixels);
-        else
+        else if (kind == ImageKind::Targa)
             codec::decodeTarga(source, sink, maxPixels);
+        else
+            codec::decodePng(source, sink, maxPixels);
     } catch (const codec::CodecError& e) {
-        const QString format =
-            kind == ImageKind::Bmp ? QStringLiteral("BMP") : QStringLiteral("Targa");
-        throw cannotRead(name, QStringLiteral("not a valid %1 file: %2").arg(format, e.what()));
+        const char* format = kind == ImageKind::Bmp     ? "BMP"
+                             : kind == ImageKind::Targa ? "Targa"
+                                                        : "PNG";
+        throw cannotRead(name, QStringLiteral("not a valid %1 file: %2")
+                                   .arg(QLatin1String(format), QString::fromStdString(e.what())));
     }
 }
 
@@ -197,6 +209,7 @@ ImageKind imageKindOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("bmp") || suffix == QLatin1String("dib")) return ImageKind::Bmp;
     if (suffix == QLatin1String("tga") || suffix == QLatin1String("targa")) return ImageKind::Targa;
+    if (suffix == QLatin1String("png")) return ImageKind::Png;
     return ImageKind::Other;
 }
 
@@ -238,6 +251,7 @@ void writeImageFile(const QString& path, const codec::RgbaImage& image) {
                 return writeBytes(path, codec::encodeBmp(image, {32}));
             case ImageKind::Targa:
                 return writeBytes(path, codec::encodeTarga(image, {32, true}));
+            case ImageKind::Png:
             case ImageKind::Other:
                 break;
         }

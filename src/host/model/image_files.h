@@ -1,8 +1,8 @@
 // Picture files of the host, and pictures as Planes.
 //
-// BMP and Targa go through the host's own codec, everything else (PNG first
-// of all) through Qt. Reading and writing pick the format from the file name's
-// suffix: ".bmp" and ".dib" are BMP, ".tga" and ".targa" Targa. Files are
+// BMP, Targa and reading PNG go through the host's own codec, everything else
+// through Qt. Reading and writing pick the format from the file name's
+// suffix: ".bmp" and ".dib" are BMP, ".tga" and ".targa" Targa, ".png" PNG. Files are
 // written whole or not at all (through a temporary file). Failures throw
 // ImageFileError with a reason that names the file.
 //
@@ -29,7 +29,7 @@ class ImageFileError : public std::runtime_error {
     QString reason_;
 };
 
-enum class ImageKind { Bmp, Targa, Other };
+enum class ImageKind { Bmp, Targa, Png, Other };
 
 ImageKind imageKindOf(const QString& path);
 
