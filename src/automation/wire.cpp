@@ -30,16 +30,27 @@ QDBusUnixFileDescriptor descriptorOf(const SealedBytes& bytes) {
     return fd;
 }
 
+// What f() makes, with a failing system call (no memory left to map, no
+// descriptors left) as a WireError.
+template <typename F>
+auto orWireError(F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::system_error& e) {
+        throw WireError(QString::fromStdString(e.what()));
+    } catch (const SizeError& e) {
+        throw WireError(QString::fromStdString(e.what()));
+    }
+}
+
 // The bytes an array holds, sealed: the ones it already shows, if any
 // (an unchanged array the host holds, or one mapped from them), else a copy.
 template <typename Array>
 std::shared_ptr<const SealedBytes> sealedBytesOf(const Array& array) {
-    try {
-        if (auto bytes = array.sealedBytes()) return bytes;
-        return SealedBytes::copyOf(array.data(), array.size());
-    } catch (const std::system_error& e) {
-        throw WireError(QString::fromStdString(e.what()));
-    }
+    return orWireError([&] {
+        auto bytes = array.sealedBytes();
+        return bytes ? bytes : SealedBytes::copyOf(array.data(), array.size());
+    });
 }
 
 // The bounds of an array as its reader sees them, checked before anything is
@@ -131,51 +142,31 @@ void readAll(const QDBusUnixFileDescriptor& d, uint8_t* dst, size_t n) {
     }
 }
 
-template <typename Array, typename Make>
-Array readArray(const QVariant& v, int boundCount, Make make) {
-    const QDBusArgument& arg = structOf(v);
+template <int BoundCount, typename Make>
+auto readArray(const QVariant& v, Make make) {
+    ArrayOnWire<BoundCount> a;
+    structOf(v) >> a;
     int32_t b[3] = {0, 0, 0};
-    QDBusUnixFileDescriptor fd;
-    arg.beginStructure();
-    for (int i = 0; i < boundCount; ++i)
-        arg >> b[i];
-    arg >> fd;
-    arg.endStructure();
+    std::copy(std::begin(a.bounds), std::end(a.bounds), b);
     requireBounds({b[0], b[1], b[2]});
     // A stack of no frames holds no bytes, yet its frames' bounds must still
     // make a Plane: both sizes are refused alike.
-    auto asWireError = [](auto size) {
-        try {
-            return size();
-        } catch (const SizeError& e) {
-            throw WireError(QString::fromStdString(e.what()));
-        }
-    };
     const int64_t n =
-        asWireError([&] { return elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1); });
+        orWireError([&] { return elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1); });
     // The descriptor is checked before it is mapped, and mapping reads
     // nothing: whoever gets the array can refuse it for its bounds before
     // a byte of it is read or copied.
-    requireSealedSize(fd, static_cast<size_t>(n));
-    const int own = ::fcntl(fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    requireSealedSize(a.fd, static_cast<size_t>(n));
+    const int own = ::fcntl(a.fd.fileDescriptor(), F_DUPFD_CLOEXEC, 0);
     if (own < 0) throw WireError(systemReason("cannot keep the array's memfd"));
-    try {
-        return asWireError([&] {
-            return make(b[0], b[1], b[2], SealedBytes::adopt(own, static_cast<size_t>(n)));
-        });
-    } catch (const std::system_error& e) {
-        throw WireError(QString::fromStdString(e.what()));
-    }
+    auto bytes = SealedBytes::adopt(own, static_cast<size_t>(n));
+    return orWireError([&] { return make(b[0], b[1], b[2], bytes); });
 }
 
 }  // namespace
 
 QDBusUnixFileDescriptor packBytes(const uint8_t* data, size_t n) {
-    try {
-        return descriptorOf(*SealedBytes::copyOf(data, n));
-    } catch (const std::system_error& e) {
-        throw WireError(QString::fromStdString(e.what()));
-    }
+    return descriptorOf(*orWireError([&] { return SealedBytes::copyOf(data, n); }));
 }
 
 void unpackBytes(const QDBusUnixFileDescriptor& d, uint8_t* dst, size_t n) {
@@ -197,8 +188,8 @@ QVariant Wire<Plane>::put(const Plane& v) {
 }
 
 Plane Wire<Plane>::get(const QVariant& v, const QDBusMessage&) {
-    return readArray<Plane>(
-        v, 2, [](int32_t x, int32_t y, int32_t, const auto& bytes) { return Plane(x, y, bytes); });
+    return readArray<2>(
+        v, [](int32_t x, int32_t y, int32_t, const auto& bytes) { return Plane(x, y, bytes); });
 }
 
 QVariant Wire<FrameStack>::put(const FrameStack& v) {
@@ -207,7 +198,7 @@ QVariant Wire<FrameStack>::put(const FrameStack& v) {
 }
 
 FrameStack Wire<FrameStack>::get(const QVariant& v, const QDBusMessage&) {
-    return readArray<FrameStack>(v, 3, [](int32_t x, int32_t y, int32_t f, const auto& bytes) {
+    return readArray<3>(v, [](int32_t x, int32_t y, int32_t f, const auto& bytes) {
         return FrameStack(x, y, f, bytes);
     });
 }
