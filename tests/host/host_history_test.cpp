@@ -124,11 +124,15 @@ TEST_F(HandOverTest, AnUnfinishedHandOverLeavesBothBrushesAsTheyWere) {
         {"left after blue", 6, false},
         {"refused green", 4, true},
     };
+    // A step undone, which a hand-over that never arrives does not make lost.
+    model_->Wex_SetRBuffer(patterned(640, 480, 1));
+    model_->undo();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostModel& m = *model_;
         const Seen before = seen(m);
         const QStringList namesBefore = m.undoNames();
+        ASSERT_EQ(m.redoNames().size(), 1);
         QStringList notices;
         const auto listening =
             QObject::connect(&m, &HostModel::notice, [&](const QString& text) { notices << text; });
@@ -149,6 +153,7 @@ TEST_F(HandOverTest, AnUnfinishedHandOverLeavesBothBrushesAsTheyWere) {
         if (!c.fails) m.callerLeft(kCadenza.id);
         EXPECT_TRUE(seen(m) == before);
         EXPECT_EQ(m.undoNames(), namesBefore);
+        EXPECT_EQ(m.redoNames().size(), 1);
         EXPECT_FALSE(m.handOverInProgress(kCadenza.id));
         EXPECT_EQ(notices.size(), 1);
         QObject::disconnect(listening);

@@ -40,7 +40,6 @@ QString HostSnapshot::partsText() const {
 HostHistory::Step& HostHistory::startStep(const QString& sourceId, const QString& sourceName,
                                           int group) {
     closeStep();
-    redo_.clear();
     open_ = Step{sourceId, sourceName, {}, group, {}};
     return *open_;
 }
@@ -48,6 +47,7 @@ HostHistory::Step& HostHistory::startStep(const QString& sourceId, const QString
 void HostHistory::closeStep() {
     if (!open_) return;
     if (open_->before.empty()) return open_.reset();
+    redo_.clear();  // a new change: what was undone cannot be redone on top of it
     undo_.push_back(std::move(*open_));
     open_.reset();
     trim();
@@ -90,6 +90,7 @@ QStringList HostHistory::undoNames() const {
 
 QStringList HostHistory::redoNames() const {
     QStringList names;
+    if (open_ && !open_->before.empty()) return names;  // a change since the last undo
     for (auto s = redo_.rbegin(); s != redo_.rend(); ++s)
         names << s->name();
     return names;

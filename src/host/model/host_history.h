@@ -86,7 +86,8 @@ class HostHistory {
 
     // The step being made, if any.
     Step* openStep() { return open_ ? &*open_ : nullptr; }
-    // Closes the step being made and starts a new one; the redo steps go.
+    // Closes the step being made and starts a new one. The redo steps go
+    // once a step has changed something.
     Step& startStep(const QString& sourceId, const QString& sourceName, int group);
     // Makes the step being made an undo step (a step that changed nothing goes).
     void closeStep();
