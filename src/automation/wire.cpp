@@ -31,7 +31,7 @@ QDBusUnixFileDescriptor descriptorOf(const SealedBytes& bytes) {
 }
 
 // What f() makes, with a failing system call (no memory left to map, no
-// descriptors left) as a WireError.
+// descriptors left) or sizes no array can have as a WireError.
 template <typename F>
 auto orWireError(F f) -> decltype(f()) {
     try {
