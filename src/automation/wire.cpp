@@ -151,8 +151,7 @@ auto readArray(const QVariant& v, Make make) {
     requireBounds({b[0], b[1], b[2]});
     // A stack of no frames holds no bytes, yet its frames' bounds must still
     // make a Plane: both sizes are refused alike.
-    const int64_t n =
-        orWireError([&] { return elementCount(b[0], b[1], boundCount == 3 ? b[2] : 0, 1); });
+    const int64_t n = orWireError([&] { return elementCount(b[0], b[1], b[2], 1); });
     // The descriptor is checked before it is mapped, and mapping reads
     // nothing: whoever gets the array can refuse it for its bounds before
     // a byte of it is read or copied.

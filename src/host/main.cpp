@@ -1,5 +1,6 @@
 // wexfield-host: the stand-in host of the plug-in suite.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -133,6 +134,17 @@ void installQuitSignals(QObject* parent) {
     std::signal(SIGINT, quitOnSignal);
 }
 
+// Every array the host keeps that a program sent it stays a mapping of the
+// program's memory with a descriptor of its own, and the undo history keeps
+// many: the host takes as many descriptors as the system lets it, rather
+// than the small default a session starts with.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 // Whether any of the options is on the command line. Read before Qt starts:
@@ -145,6 +157,7 @@ bool hasOption(int argc, char** argv, std::initializer_list<const char*> options
 }
 
 int main(int argc, char** argv) {
+    raiseDescriptorLimit();
     // Help is printed without a window, so it needs no display either.
     const bool windowless =
         hasOption(argc, argv, {"--headless", "--help", "-h", "-?", "--help-all"});

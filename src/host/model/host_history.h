@@ -64,9 +64,10 @@ class HostHistory {
   public:
     static constexpr size_t kDefaultLimit = size_t{1} << 30;
     // The most steps kept, however little each holds: every array a step
-    // keeps may be a mapping of memory a program sent, and a process may map
-    // only so many (about 65,000 by default).
-    static constexpr size_t kMaxSteps = 2000;
+    // keeps may be memory a program sent, which stays a mapping with a
+    // descriptor of its own, and a process may hold only so many of either
+    // (the host raises its descriptor limit as far as it may; see main.cpp).
+    static constexpr size_t kMaxSteps = 1000;
     // The group of a step that is one whole operation of the host's own.
     static constexpr int kOperation = -1;
 
