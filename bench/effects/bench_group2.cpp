@@ -2,9 +2,8 @@
 // effects on one 512 x 512 frame, one core: milliseconds per frame against
 // each effect's target (10 ms; 25 ms for the heavy ones, "Digital photo
 // enhance", "Perlin noise" at 8 octaves and "Snowfall" at 1000 flakes of size
-// 40). Each
-// iteration first restores the result to a copy of the source, as the frame
-// processing does before every effect.
+// 40). Each iteration first restores the result to a copy of the source, as
+// the frame processing does before every effect.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
