@@ -36,7 +36,8 @@ namespace detail {
 
 namespace {
 
-// Below this much work per thread, starting a thread costs more than it saves.
+// Below this much work per thread, handing a band to another thread costs more
+// than it saves.
 constexpr int64_t kWorkPerThread = 1 << 17;
 
 }  // namespace
