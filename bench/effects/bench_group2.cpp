@@ -1,9 +1,9 @@
 // The Sharpen, Convolve, Noise, Animated, Transform, Video, Artistic and Key
 // effects on one 512 x 512 frame, one core: milliseconds per frame against
-// each effect's target (15 ms; 40 ms for "Digital photo enhance", "Perlin
-// noise" at 8 octaves and "Snowfall" at 1000 flakes of size 40). Each
-// iteration first restores the result to a copy of the source, as the frame
-// processing does before every effect.
+// each effect's target (10 ms; 25 ms for the heavy ones, "Digital photo
+// enhance", "Perlin noise" at 8 octaves and "Snowfall" at 1000 flakes of size
+// 40). Each iteration first restores the result to a copy of the source, as
+// the frame processing does before every effect.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,42 +79,42 @@ struct BenchCase {
 };
 
 const BenchCase Cases[] = {
-    {"Sharpen", {255}, 15},
-    {"Unsharp mask", {255}, 15},
-    {"Digital photo enhance", {255, 255}, 40},
-    {"Grey emboss", {255}, 15},
-    {"Color emboss", {255}, 15},
-    {"Edge detect", {255}, 15},
-    {"Sobel edge detect", {}, 15},
-    {"Maximize", {}, 15},
-    {"Median", {}, 15},
-    {"Minimize", {}, 15},
-    {"MaxMin", {}, 15},
-    {"MinMax", {}, 15},
-    {"Value noise", {255}, 15},
-    {"Color noise", {255}, 15},
-    {"Jitter", {100}, 15},
-    {"Film grain", {15, 20, 64, 18}, 15},
-    {"Film grain", {255, 255, 255, 10}, 15},
-    {"Perlin noise", {4, 2, 10, 0}, 15},
-    {"Perlin noise", {8, 2, 10, 0}, 40},
-    {"Perlin noise", {8, 2, 10, 2}, 40},
-    {"Snowfall", {100, 10, -10, 10, 8}, 15},
-    {"Snowfall", {1000, 10, -10, 10, 40}, 40},
-    {"Transform", {30, -20, 80, 30}, 15},
-    {"Globe", {}, 15},
-    {"Mosaic", {8}, 15},
-    {"Mirrage", {}, 15},
-    {"Slate", {}, 15},
-    {"Deinterlace", {}, 15},
-    {"Reduce flicker", {}, 15},
-    {"Video lines", {}, 15},
-    {"Apply current paper", {20}, 15},
-    {"Wet paint", {20}, 15},
-    {"Wet paint", {-64}, 15},
-    {"Greenscreen", {64, 80, 32}, 15},
-    {"Bluescreen", {64, 80, 32}, 15},
-    {"Color key", {64, 80, 0, 0, 0}, 15},
+    {"Sharpen", {255}, 10},
+    {"Unsharp mask", {255}, 10},
+    {"Digital photo enhance", {255, 255}, 25},
+    {"Grey emboss", {255}, 10},
+    {"Color emboss", {255}, 10},
+    {"Edge detect", {255}, 10},
+    {"Sobel edge detect", {}, 10},
+    {"Maximize", {}, 10},
+    {"Median", {}, 10},
+    {"Minimize", {}, 10},
+    {"MaxMin", {}, 10},
+    {"MinMax", {}, 10},
+    {"Value noise", {255}, 10},
+    {"Color noise", {255}, 10},
+    {"Jitter", {100}, 10},
+    {"Film grain", {15, 20, 64, 18}, 10},
+    {"Film grain", {255, 255, 255, 10}, 10},
+    {"Perlin noise", {4, 2, 10, 0}, 10},
+    {"Perlin noise", {8, 2, 10, 0}, 25},
+    {"Perlin noise", {8, 2, 10, 2}, 25},
+    {"Snowfall", {100, 10, -10, 10, 8}, 10},
+    {"Snowfall", {1000, 10, -10, 10, 40}, 25},
+    {"Transform", {30, -20, 80, 30}, 10},
+    {"Globe", {}, 10},
+    {"Mosaic", {8}, 10},
+    {"Mirrage", {}, 10},
+    {"Slate", {}, 10},
+    {"Deinterlace", {}, 10},
+    {"Reduce flicker", {}, 10},
+    {"Video lines", {}, 10},
+    {"Apply current paper", {20}, 10},
+    {"Wet paint", {20}, 10},
+    {"Wet paint", {-64}, 10},
+    {"Greenscreen", {64, 80, 32}, 10},
+    {"Bluescreen", {64, 80, 32}, 10},
+    {"Color key", {64, 80, 0, 0, 0}, 10},
 };
 
 // Registered by hand so that every case is named after its effect and slots.

@@ -16,7 +16,7 @@ std::vector<std::string>& runOrder() {
 // the same operation.
 const std::map<std::string, double>& targets() {
     static const std::map<std::string, double> t = {
-        {"ConvolveAlpha", 1.5}, {"xFastGaussPass1+2", 1.5}, {"SobelF", 1.5},
+        {"ConvolveAlpha", 1.0}, {"xFastGaussPass1+2", 1.5}, {"SobelF", 1.5},
         {"FastMedian", 2.0},    {"FastHSVandRGB", 2.0},     {"GoodTransform_32", 2.0},
     };
     return t;

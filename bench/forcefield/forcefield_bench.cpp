@@ -103,24 +103,14 @@ void BM_Step_HueAndValue(benchmark::State& state) {
     }
 }
 
-// All the steps on tables kept from the run before (a first run outside the
-// timing makes them): the computation alone, without the cost of fresh memory.
-void BM_StepsOnKeptTables(benchmark::State& state) {
+// A builder that keeps its fields: every call after the first (made outside
+// the timing) builds into the tables of the one before, without fresh memory.
+void BM_BuildForceFieldsAgain(benchmark::State& state) {
     const BenchPicture& p = uhdPicture();
     ForceFields f;
-    FloatPlane grey, smooth;
-    const auto run = [&] {
-        makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
-        smoothGrey(grey, smooth);
-        EdgeResponses edges{std::move(f.SlopeField.X), std::move(f.SlopeField.Y)};
-        edgeResponses(smooth, edges);
-        contourField(edges, f.ContourField);
-        slopeField(std::move(edges), f.SlopeField);
-        colourFields(p.planes.r, p.planes.g, p.planes.b, f);
-    };
-    run();
+    BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b, f);
     for (auto _ : state) {
-        run();
+        BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b, f);
         benchmark::DoNotOptimize(f.ValueField.Y.data());
     }
 }
@@ -151,27 +141,29 @@ BENCHMARK(BM_Step_GreyAndSmoothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_EdgeResponses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_ContourAndSlope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_HueAndValue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepsOnKeptTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildForceFieldsAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightFreshTables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeField)->Unit(benchmark::kMillisecond);
 
 void printSummary(const TimingReporter& t) {
     const double built = t.time("BM_BuildForceFields");
-    const double kept = t.time("BM_StepsOnKeptTables");
+    const double again = t.time("BM_BuildForceFieldsAgain");
     const double tables = t.time("BM_EightFreshTables");
     if (built > 0)
         std::printf(
-            "BuildForceFields 3840 x 2160: %.1f ms (goal: under 150 ms); making eight "
-            "tables alone %.1f ms; the steps on kept tables %.1f ms\n",
-            built, tables, kept);
+            "BuildForceFields 3840 x 2160: first call %.1f ms, into kept fields %.1f ms "
+            "(goal: under 80 ms); making eight zeroed tables alone %.1f ms\n",
+            built, again, tables);
     const double cvFresh = t.time("BM_OpenCV_FreshImages");
     const double cvKept = t.time("BM_OpenCV_KeptImages");
     if (built > 0 && cvFresh > 0)
-        std::printf("against OpenCV on fresh images: %.1f / %.1f ms = %.2f (goal: at most 2)\n",
-                    built, cvFresh, built / cvFresh);
-    if (kept > 0 && cvKept > 0)
-        std::printf("against OpenCV on kept images: %.1f / %.1f ms = %.2f\n", kept, cvKept,
-                    kept / cvKept);
+        std::printf("first call against OpenCV on fresh images: %.1f / %.1f ms = %.2f\n", built,
+                    cvFresh, built / cvFresh);
+    if (again > 0 && cvKept > 0)
+        std::printf(
+            "into kept fields against OpenCV on kept images: %.1f / %.1f ms = %.2f (goal: at "
+            "most 1.5)\n",
+            again, cvKept, again / cvKept);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The private state of the effect families that keep something between calls.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "effects/random.h"
+#include "pixels/pixels.h"
 
 namespace wex {
 
@@ -29,10 +31,19 @@ struct ArtisticState {
     UniformRandom wetPaintRandom;
 };
 
+// Working planes that the heavier effects fill anew on every call. They are
+// kept so that each preview and each frame of a render reuses their memory:
+// fresh planes of a frame's size cost more, in page faults and zeroing, than
+// the work done in them. They carry nothing from one call to the next.
+struct EffectScratch {
+    std::array<FloatPlane, 7> floats;
+};
+
 struct FamilyState {
     ColorState color;
     NoiseState noise;
     ArtisticState artistic;
+    EffectScratch scratch;
 };
 
 }  // namespace wex

@@ -152,27 +152,37 @@ void jitter(EffectFrame& f, int32_t amount) {
 }
 
 void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel, float grainScale,
-               EffectHost* host, UniformRandom& rnd) {
+               EffectHost* host, UniformRandom& rnd, EffectScratch& scratch) {
     if (!(grainScale > 0)) return;
     if (host) askBrushSizeAgain(f, *host);
     const float e = grainScale / 10;
     const int32_t cw = floorInt(static_cast<float>(f.W) / e);
     const int32_t ch = floorInt(static_cast<float>(f.H) / e);
 
-    std::array<FloatPlane, 3> raw, grain;  // red, green, blue
+    // Red, green, blue. The draws fill the raw grids but for their spare
+    // column and row, which the softening does not read; it fills the same
+    // part of the grain grids, whose spare column and row the spreading below
+    // may read, as 0.
+    FloatPlane* raw[3] = {&scratch.floats[0], &scratch.floats[1], &scratch.floats[2]};
+    FloatPlane* grain[3] = {&scratch.floats[3], &scratch.floats[4], &scratch.floats[5]};
     for (int c = 0; c < 3; ++c) {
-        raw[c] = FloatPlane(cw + 1, ch + 1);
-        grain[c] = FloatPlane(cw + 1, ch + 1);
+        raw[c]->reshapeForOverwrite(cw + 1, ch + 1);
+        grain[c]->reshapeForOverwrite(cw + 1, ch + 1);
     }
     for (int32_t gy = 0; gy <= ch; ++gy)
         for (int32_t gx = 0; gx <= cw; ++gx) {
-            raw[0](gx, gy) = grainDraw(rnd, redLevel);
-            raw[2](gx, gy) = grainDraw(rnd, blueLevel);
-            raw[1](gx, gy) = grainDraw(rnd, greenLevel);
+            (*raw[0])(gx, gy) = grainDraw(rnd, redLevel);
+            (*raw[2])(gx, gy) = grainDraw(rnd, blueLevel);
+            (*raw[1])(gx, gy) = grainDraw(rnd, greenLevel);
         }
-    for (int c = 0; c < 3; ++c)
-        filterlib::ConvolveF(raw[c].data(), grain[c].data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1,
-                             1, 10, 0);
+    for (int c = 0; c < 3; ++c) {
+        FloatPlane& g = *grain[c];
+        filterlib::ConvolveF(raw[c]->data(), g.data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1, 1,
+                             10, 0);
+        for (int32_t gy = 0; gy <= ch; ++gy)
+            g(cw + 1, gy) = 0.0f;
+        std::fill_n(g.row(ch + 1), g.stride(), 0.0f);
+    }
 
     const float s = 1 / e;
     std::vector<GridPosition> columns(static_cast<size_t>(std::max(f.W, 0)));
@@ -185,7 +195,7 @@ void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel
             uint8_t* dst = f.D.channel(c).row(y);
             for (int32_t x = 0; x < f.W; ++x) {
                 const GridPosition col = columns[x];
-                const float g = grainAt(grain[c], col.cell, col.fraction, row.cell, row.fraction);
+                const float g = grainAt(*grain[c], col.cell, col.fraction, row.cell, row.fraction);
                 dst[x] = clampByte(src[x] + roundEven(g));
             }
         }
@@ -245,7 +255,7 @@ void registerNoiseEffects(EffectTable& table) {
         jitter(f, roundEven(v[0]));
     };
     table["Film grain"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
-        filmGrain(f, v[0], v[1], v[2], v[3], state.host, state.rnd);
+        filmGrain(f, v[0], v[1], v[2], v[3], state.host, state.rnd, state.family.scratch);
     };
     table["Perlin noise"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
         perlinNoise(f, roundEven(v[0]), roundEven(v[1]), roundEven(v[2]), roundEven(v[3]),

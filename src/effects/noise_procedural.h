@@ -27,7 +27,7 @@ void jitter(EffectFrame& f, int32_t amount);
 // scale of 0 (or below) does nothing. The host is asked for the brush size
 // again, as the frame's size, though never beyond the planes the frame has.
 void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel, float grainScale,
-               EffectHost* host, UniformRandom& rnd);
+               EffectHost* host, UniformRandom& rnd, EffectScratch& scratch);
 
 // Replaces the picture, spare column and row included, by grey noise: the mean
 // of iterations octaves of noise3, each laid out by scale, through the curve

@@ -111,9 +111,13 @@ void Convolve3x3Float(const FloatPlane& src, FloatPlane& dst, const std::array<f
     std::copy_n(src.row(H - 1), W, dst.row(H - 1));
 }
 
-void digitalPhotoEnhance(EffectFrame& f, float detail, float smooth) {
+void digitalPhotoEnhance(EffectFrame& f, float detail, float smooth, EffectScratch& scratch) {
     const int32_t W = f.W, H = f.H;
-    FloatPlane Y(W, H), U(W, H), V(W, H), Yoriginal(W, H), Ys(W, H), Us(W, H), Vs(W, H);
+    // Every plane is written over the picture (x < W, y < H) before it is read
+    // there, and nothing reads beyond it.
+    for (FloatPlane& p : scratch.floats)
+        p.reshapeForOverwrite(W, H);
+    auto& [Y, U, V, Yoriginal, Ys, Us, Vs] = scratch.floats;
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x) {
             filterlib::f_rgb2yuv(f.S.r(x, y), f.S.g(x, y), f.S.b(x, y), Y(x, y), U(x, y), V(x, y));
@@ -138,15 +142,24 @@ void digitalPhotoEnhance(EffectFrame& f, float detail, float smooth) {
         }
 }
 
-void sobelEdgeDetect(EffectFrame& f) {
+void sobelEdgeDetect(EffectFrame& f, EffectScratch& scratch) {
+    FloatPlane& in = scratch.floats[0];
+    FloatPlane& out = scratch.floats[1];
+    in.reshapeForOverwrite(f.W, f.H);
+    out.reshapeForOverwrite(f.W, f.H);
     for (int c = 0; c < 3; ++c) {
         const Plane& s = f.S.channel(c);
         Plane& d = f.D.channel(c);
-        FloatPlane in(f.W, f.H), out(f.W, f.H);
         std::copy_n(s.data(), s.size(), in.data());
         filterlib::SobelF(in.data(), out.data(), f.W, f.H);
-        std::transform(out.data(), out.data() + out.size(), d.data(),
-                       [](float m) { return roundClampByte(m); });
+        // The library writes the picture only; the spare column and row are
+        // black, as a magnitude of 0 would make them.
+        for (int32_t y = 0; y < f.H; ++y) {
+            std::transform(out.row(y), out.row(y) + f.W, d.row(y),
+                           [](float m) { return roundClampByte(m); });
+            d(f.W, y) = 0;
+        }
+        std::fill_n(d.row(f.H), d.stride(), uint8_t{0});
     }
 }
 
@@ -183,13 +196,15 @@ void registerSharpenEffects(EffectTable& table) {
     };
     table["Sharpen"] = kernel(SharpenKernel);
     table["Unsharp mask"] = mixed(unsharpMask);
-    table["Digital photo enhance"] = [](EffectFrame& f, const Slots& v, EffectState&) {
-        digitalPhotoEnhance(f, v[0] / 255, v[1] / 255);
+    table["Digital photo enhance"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
+        digitalPhotoEnhance(f, v[0] / 255, v[1] / 255, state.family.scratch);
     };
     table["Grey emboss"] = kernel(GreyEmbossKernel);
     table["Color emboss"] = kernel(ColorEmbossKernel);
     table["Edge detect"] = kernel(EdgeDetectKernel);
-    table["Sobel edge detect"] = plain(sobelEdgeDetect);
+    table["Sobel edge detect"] = [](EffectFrame& f, const Slots&, EffectState& state) {
+        sobelEdgeDetect(f, state.family.scratch);
+    };
     table["Maximize"] = plain(maximize);
     table["Median"] = plain(median);
     table["Minimize"] = plain(minimize);

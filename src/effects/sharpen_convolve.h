@@ -42,12 +42,12 @@ void Convolve3x3Float(const FloatPlane& src, FloatPlane& dst, const std::array<f
 
 // Works in YUV: the luminance is sharpened by unsharp masking and mixed back by
 // detail (0..1); the chroma is box-blurred and mixed in by smooth (0..1).
-void digitalPhotoEnhance(EffectFrame& f, float detail, float smooth);
+void digitalPhotoEnhance(EffectFrame& f, float detail, float smooth, EffectScratch& scratch);
 
 // D = the Sobel gradient magnitude of each channel of S, rounded and limited,
 // over the whole plane: the library leaves the spare column and row of its
 // output at 0, so D's become black there.
-void sobelEdgeDetect(EffectFrame& f);
+void sobelEdgeDetect(EffectFrame& f, EffectScratch& scratch);
 
 // Over x 1..W-1 and y 1..H-1, D = the largest (smallest) of S at the pixel and
 // its four direct neighbours. The cross at the last column and row reaches into

@@ -2,9 +2,11 @@
 // into a float row with one clamped pixel on each side, so the row kernels run
 // over every x without edge cases and vectorise.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "filterlib/filterlib.h"
+#include "filterlib/integer_convolve.h"
 #include "filterlib/pixel_math.h"
 #include "filterlib/rows.h"
 
@@ -67,16 +69,30 @@ void sobelRow(float* __restrict out, const float* __restrict up, const float* __
 }
 
 // Convolves one byte plane into another, rows first..end-1, the mode byte applied
-// with alpha.
+// with alpha: in integers where that gives the same bytes, else in floats.
 void convolveBand(uint8_t* d, const uint8_t* s, const uint8_t* alpha, int32_t mode, int32_t w,
-                  int32_t h, const Kernel3& k, int64_t first, int64_t end) {
+                  int32_t h, const Kernel3& k, const std::optional<detail::IntegerKernel3>& ik,
+                  int64_t first, int64_t end) {
     const ptrdiff_t stride = ptrdiff_t{w} + 1;
     detail::MaskedRow masked(mode, w);
+    auto finish = [&](int64_t y, uint8_t* out) {
+        masked.finish(out, alpha ? detail::rowAt(alpha, stride, y) : nullptr);
+    };
+    if (ik) {
+        detail::forEachWindow<uint8_t>(
+            s, w, h, first, end,
+            [&](int64_t y, const uint8_t* up, const uint8_t* mid, const uint8_t* down) {
+                uint8_t* out = detail::rowAt(d, stride, y);
+                detail::integerConvolveRow(masked.target(out), up, mid, down, w, *ik);
+                finish(y, out);
+            });
+        return;
+    }
     detail::forEachWindow<float>(
         s, w, h, first, end, [&](int64_t y, const float* up, const float* mid, const float* down) {
             uint8_t* out = detail::rowAt(d, stride, y);
             convolveRowToBytes(masked.target(out), up, mid, down, w, k);
-            masked.finish(out, alpha ? detail::rowAt(alpha, stride, y) : nullptr);
+            finish(y, out);
         });
 }
 
@@ -90,10 +106,11 @@ void ConvolveAlpha(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* sR, con
                    float div, int32_t bias) {
     if (W <= 0 || H <= 0) return;
     const Kernel3 k = detail::makeKernel3(k1, k2, k3, k4, k5, k6, k7, k8, k9, div, bias);
+    const auto ik = detail::integerKernel(k);
     detail::parallelRows(H, 3 * W * kConvolveWork, [&](int64_t first, int64_t end) {
-        convolveBand(dR, sR, sA, m, W, H, k, first, end);
-        convolveBand(dG, sG, sA, m, W, H, k, first, end);
-        convolveBand(dB, sB, sA, m, W, H, k, first, end);
+        convolveBand(dR, sR, sA, m, W, H, k, ik, first, end);
+        convolveBand(dG, sG, sA, m, W, H, k, ik, first, end);
+        convolveBand(dB, sB, sA, m, W, H, k, ik, first, end);
     });
 }
 
@@ -102,8 +119,9 @@ void Convolve8(uint8_t* d, const uint8_t* s, int16_t W, int16_t H, float k1, flo
                int32_t bias) {
     if (W <= 0 || H <= 0) return;
     const Kernel3 k = detail::makeKernel3(k1, k2, k3, k4, k5, k6, k7, k8, k9, div, bias);
+    const auto ik = detail::integerKernel(k);
     detail::parallelRows(H, W * kConvolveWork, [&](int64_t first, int64_t end) {
-        convolveBand(d, s, nullptr, 255, W, H, k, first, end);
+        convolveBand(d, s, nullptr, 255, W, H, k, ik, first, end);
     });
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,7 +36,8 @@ namespace detail {
 
 namespace {
 
-// Below this much work per thread, starting a thread costs more than it saves.
+// Below this much work per thread, handing a band to another thread costs more
+// than it saves.
 constexpr int64_t kWorkPerThread = 1 << 17;
 
 }  // namespace
@@ -52,28 +52,19 @@ void parallelRows(int64_t rows, int64_t workPerRow,
         body(0, rows);
         return;
     }
+    // The pool's threads outlive the call; one band each, in order, so that a
+    // band's rows stay together in one thread's cache. An exception must not
+    // leave the parallel region: each band keeps its own and the first is
+    // rethrown here.
     std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    auto band = [&](int t) {
-        int64_t first = rows * t / threads;
-        int64_t end = rows * (t + 1) / threads;
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+    for (int t = 0; t < threads; ++t) {
         try {
-            body(first, end);
+            body(rows * t / threads, rows * (t + 1) / threads);
         } catch (...) {
             failures[static_cast<size_t>(t)] = std::current_exception();
         }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) {
-        try {
-            workers.emplace_back(band, t);
-        } catch (const std::system_error&) {
-            band(t);  // no thread to be had: do the band here
-        }
     }
-    band(0);
-    for (auto& w : workers)
-        w.join();
     for (auto& f : failures)
         if (f) std::rethrow_exception(f);
 }

@@ -14,8 +14,9 @@
 namespace wex::filterlib::detail {
 
 // Runs body(first, end) over bands of rows 0..rows-1 covering each row once, on up
-// to threadCount() threads; workPerRow (about the pixel operations of one row)
-// decides whether more threads are worth starting. Rows must be independent.
+// to threadCount() threads of a pool that outlives the call; workPerRow (about
+// the pixel operations of one row) decides whether more threads are worth
+// waking. Rows must be independent.
 void parallelRows(int64_t rows, int64_t workPerRow,
                   const std::function<void(int64_t first, int64_t end)>& body);
 

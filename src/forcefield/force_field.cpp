@@ -18,9 +18,9 @@ constexpr float kEdgeOffset = 128.0f;
 constexpr float kEdgeScale = 128.0f;
 
 // The table `plane` with bounds (W, H): the one it is when it has them,
-// else a new one.
+// else a new one, not zeroed (every step writes every element).
 FloatPlane& sized(FloatPlane& plane, int32_t W, int32_t H) {
-    if (plane.xBound() != W || plane.yBound() != H) plane = FloatPlane(W, H);
+    if (plane.xBound() != W || plane.yBound() != H) plane.reshapeForOverwrite(W, H);
     return plane;
 }
 
@@ -181,24 +181,30 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
     }
 }
 
-ForceFields BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B) {
+void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B,
+                      ForceFields& fields) {
     if (W < 0 || H < 0)
         throw std::invalid_argument("a picture of " + std::to_string(W) + " x " +
                                     std::to_string(H) + " pixels has no force field");
     requireBounds(R, W, H, "red");
     requireOneSize(R, G, B);
     // Each table whose work is done takes a later one's place: the grey
-    // becomes GX, the smoothed grey the contour's X, and GX and GY the slope.
-    ForceFields fields;
-    FloatPlane grey, smoothed;
-    makeGreyMap(R, G, B, grey);
-    smoothGrey(grey, smoothed);
-    EdgeResponses edges{std::move(grey), {}};
+    // lives in the slope's X table as GX will, the smoothed grey in the
+    // contour's X, and GX and GY become the slope in place.
+    EdgeResponses edges{std::move(fields.SlopeField.X), std::move(fields.SlopeField.Y)};
+    FloatPlane smoothed = std::move(fields.ContourField.X);
+    makeGreyMap(R, G, B, edges.GX);
+    smoothGrey(edges.GX, smoothed);
     edgeResponses(smoothed, edges);
     fields.ContourField.X = std::move(smoothed);
     contourField(edges, fields.ContourField);
     slopeField(std::move(edges), fields.SlopeField);
     colourFields(R, G, B, fields);
+}
+
+ForceFields BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B) {
+    ForceFields fields;
+    BuildForceFields(W, H, R, G, B, fields);
     return fields;
 }
 

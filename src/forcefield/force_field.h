@@ -71,4 +71,10 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
 // Throws std::invalid_argument when a plane's bounds are not (W, H).
 ForceFields BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B);
 
+// The same into `fields`, whose tables are reused where they have the
+// picture's bounds (whatever they hold): a builder that keeps its fields
+// makes the next ones without fresh memory.
+void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B,
+                      ForceFields& fields);
+
 }  // namespace wex::forcefield

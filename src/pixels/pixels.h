@@ -117,6 +117,10 @@ class ElementArray {
         owner_ = std::move(bytes);
     }
 
+    // n elements that hold whatever the memory held: for arrays whose every
+    // element is written before it is read.
+    static ElementArray forOverwrite(size_t n) { return ElementArray(n, Uninitialised{}); }
+
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T* data() { return data_; }
@@ -196,6 +200,22 @@ class Grid {
 
     void fill(T v) { std::fill(data_.begin(), data_.end(), v); }
     bool operator==(const Grid&) const = default;
+
+    // Gives the grid these bounds for a caller that writes every element it
+    // later reads: the memory is kept when the element count stays (working
+    // planes an owner reuses call after call), else taken fresh without
+    // zeroing; either way the elements hold nothing meaningful. Builds with
+    // bounds checks fill them with all-ones bytes (NaN as floats), so that a
+    // read of an element nobody wrote shows in the results.
+    void reshapeForOverwrite(int32_t xBound, int32_t yBound) {
+        const size_t n = static_cast<size_t>(elementCount(xBound, yBound, 0, sizeof(T)));
+        if (n != data_.size()) data_ = ElementArray<T>::forOverwrite(n);
+        xBound_ = xBound;
+        yBound_ = yBound;
+#ifdef WEX_BOUNDS_CHECK
+        if (n) std::memset(static_cast<void*>(data_.data()), 0xff, n * sizeof(T));
+#endif
+    }
 
   private:
     size_t index(int32_t x, int32_t y) const {

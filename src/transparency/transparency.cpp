@@ -3,7 +3,9 @@
 #include "pixels/rounding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -245,22 +247,111 @@ void WriteRampV(Plane& RV, int32_t x, int32_t y, int32_t n) {
     writeRamp(&RV(x, y), RV.stride(), n, RV.yBound() - y + 1);
 }
 
-RampMaps DoTransparencyMap(const Plane& backupA) {
+namespace {
+
+// The ramps of every row of `alpha` (rows of `width` samples) into `ramps`,
+// which it writes whole: a run that reaches the row's end is not ramped and
+// reads 0 beyond its first sample, which keeps the level the run before it
+// ended with (0 for a row of one run).
+void rampRows(const uint8_t* alpha, int32_t width, int32_t rows, uint8_t* ramps) {
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* a = alpha + ptrdiff_t{width} * y;
+        uint8_t* r = ramps + ptrdiff_t{width} * y;
+        for (int32_t x = 0, n = 0; x < width; x += n) {
+            n = measureRun(a + x, 1, width - x);
+            if (x + n < width)
+                writeRamp(r + x, 1, n, width - x);
+            else
+                std::fill(r + x + (x > 0 ? 1 : 0), r + width, uint8_t{0});
+        }
+    }
+}
+
+// Swaps the bytes of a selected by mask << shift with those of b selected by mask.
+inline void swapParts(uint64_t& a, uint64_t& b, int shift, uint64_t mask) {
+    const uint64_t t = ((a >> shift) ^ b) & mask;
+    a ^= t << shift;
+    b ^= t;
+}
+
+// Turns an 8 x 8 block of bytes held as eight rows of eight: swap the
+// off-diagonal halves, then quarters, then single bytes.
+inline void turnBlock(uint64_t r[8]) {
+    constexpr uint64_t kHalves = 0x00000000ffffffffULL;
+    constexpr uint64_t kQuarters = 0x0000ffff0000ffffULL;
+    constexpr uint64_t kBytes = 0x00ff00ff00ff00ffULL;
+    swapParts(r[0], r[4], 32, kHalves);
+    swapParts(r[1], r[5], 32, kHalves);
+    swapParts(r[2], r[6], 32, kHalves);
+    swapParts(r[3], r[7], 32, kHalves);
+    swapParts(r[0], r[2], 16, kQuarters);
+    swapParts(r[1], r[3], 16, kQuarters);
+    swapParts(r[4], r[6], 16, kQuarters);
+    swapParts(r[5], r[7], 16, kQuarters);
+    swapParts(r[0], r[1], 8, kBytes);
+    swapParts(r[2], r[3], 8, kBytes);
+    swapParts(r[4], r[5], 8, kBytes);
+    swapParts(r[6], r[7], 8, kBytes);
+}
+
+// dst (rows of `rows` bytes) = src (`rows` rows of `width` bytes) turned so
+// that columns become rows: in tiles that stay in the cache while both sides
+// of them are walked, eight by eight bytes at a time within them.
+void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr int32_t kTile = 64;
+    auto at = [](auto* p, int32_t stride, int32_t y, int32_t x) {
+        return p + ptrdiff_t{stride} * y + x;
+    };
+    for (int32_t y0 = 0; y0 < rows; y0 += kTile) {
+        const int32_t y1 = std::min(rows, y0 + kTile);
+        for (int32_t x0 = 0; x0 < width; x0 += kTile) {
+            const int32_t x1 = std::min(width, x0 + kTile);
+            int32_t y = y0;
+            for (; y + 8 <= y1; y += 8) {
+                int32_t x = x0;
+                for (; x + 8 <= x1; x += 8) {
+                    uint64_t block[8];
+                    for (int i = 0; i < 8; ++i)
+                        std::memcpy(&block[i], at(src, width, y + i, x), 8);
+                    turnBlock(block);
+                    for (int i = 0; i < 8; ++i)
+                        std::memcpy(at(dst, rows, x + i, y), &block[i], 8);
+                }
+                for (; x < x1; ++x)
+                    for (int i = 0; i < 8; ++i)
+                        *at(dst, rows, x, y + i) = *at(src, width, y + i, x);
+            }
+            for (; y < y1; ++y)
+                for (int32_t x = x0; x < x1; ++x)
+                    *at(dst, rows, x, y) = *at(src, width, y, x);
+        }
+    }
+}
+
+}  // namespace
+
+void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
+                       Plane& turnedRamps) {
     const int32_t W = backupA.xBound();
     const int32_t H = backupA.yBound();
-    RampMaps maps{Plane(W, H), Plane(W, H)};
-    for (int32_t y = 0; y <= H; ++y) {
-        for (int32_t x = 0, n = 0; x <= W; x += n) {
-            n = MeasureRunH(backupA, x, y);
-            WriteRampH(maps.RH, x, y, n);
-        }
-    }
-    for (int32_t x = 0; x <= W; ++x) {
-        for (int32_t y = 0, n = 0; y <= H; y += n) {
-            n = MeasureRunV(backupA, x, y);
-            WriteRampV(maps.RV, x, y, n);
-        }
-    }
+    maps.RH.reshapeForOverwrite(W, H);
+    maps.RV.reshapeForOverwrite(W, H);
+    if (backupA.empty()) return;
+    rampRows(backupA.data(), W + 1, H + 1, maps.RH.data());
+    // Columns are ramped as the rows of the turned shape: a walk down a column
+    // touches a new cache line, and often a new page, at every sample.
+    turnedAlpha.reshapeForOverwrite(H, W);
+    turnedRamps.reshapeForOverwrite(H, W);
+    turn(backupA.data(), W + 1, H + 1, turnedAlpha.data());
+    rampRows(turnedAlpha.data(), H + 1, W + 1, turnedRamps.data());
+    turn(turnedRamps.data(), H + 1, W + 1, maps.RV.data());
+}
+
+RampMaps DoTransparencyMap(const Plane& backupA) {
+    RampMaps maps;
+    Plane turnedAlpha, turnedRamps;
+    DoTransparencyMap(backupA, maps, turnedAlpha, turnedRamps);
     return maps;
 }
 
@@ -278,10 +369,15 @@ void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
 }
 
 void BlurMap(Plane& A, int32_t S) {
+    Plane source;
+    BlurMap(A, S, source);
+}
+
+void BlurMap(Plane& A, int32_t S, Plane& source) {
     requireSoftness(S);
     if (S == 0 || A.empty()) return;  // a window of one sample keeps every value
     const int32_t H = A.yBound();
-    const Plane source = A;
+    source = A;
     // The window of rows y − S..y + S, rows above 0 and below H repeating them.
     ColumnSums window(A.xBound(), S);
     window.add(source.row(0), static_cast<uint32_t>(S + 1));
@@ -312,9 +408,10 @@ void DoTransparency(TransparencyStore& store) {
     requireSoftness(store.S);
     GenerateGrad_H(store);
     GenerateGrad_V(store);
-    const RampMaps maps = DoTransparencyMap(brush.backup.a);
-    DoFinalMap(store, maps);
-    BlurMap(brush.working.a, store.S);
+    TransparencyScratch& scratch = store.scratch;
+    DoTransparencyMap(brush.backup.a, scratch.maps, scratch.turnedAlpha, scratch.turnedRamps);
+    DoFinalMap(store, scratch.maps);
+    BlurMap(brush.working.a, store.S, scratch.blurSource);
     DoRespect(brush.working.a, brush.backup.a);
 }
 

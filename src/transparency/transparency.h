@@ -40,6 +40,23 @@ struct BrushStore {
     bool operator==(const BrushStore&) const = default;
 };
 
+// The horizontal and vertical ramp maps. Each position holds round(ramp × 255),
+// the level table index through which DoFinalMap reads the ramp value.
+struct RampMaps {
+    Plane RH;
+    Plane RV;
+};
+
+// Working planes DoTransparency fills anew on every call, kept with the store
+// so that each slider move reuses their memory; they carry nothing from one
+// call to the next.
+struct TransparencyScratch {
+    RampMaps maps;
+    Plane turnedAlpha;  // the fetched shape, columns as rows
+    Plane turnedRamps;  // the vertical ramps, columns as rows
+    Plane blurSource;
+};
+
 // Everything the computation reads and writes, with the panel's start values.
 struct TransparencyStore {
     BrushStore brush;
@@ -52,13 +69,7 @@ struct TransparencyStore {
     // them: an entry that a call does not reach keeps the previous call's level.
     LevelTable TH{};
     LevelTable TV{};
-};
-
-// The horizontal and vertical ramp maps. Each position holds round(ramp × 255),
-// the level table index through which DoFinalMap reads the ramp value.
-struct RampMaps {
-    Plane RH;
-    Plane RV;
+    TransparencyScratch scratch;
 };
 
 // The whole computation: GenerateGrad_H, GenerateGrad_V, DoTransparencyMap,
@@ -78,6 +89,11 @@ void GenerateGrad_V(TransparencyStore& store);
 // reaches the last index ramps from 0 at its first pixel to (n − 1)/n at its
 // last and writes 1 one pixel beyond, where the next run starts.
 RampMaps DoTransparencyMap(const Plane& backupA);
+
+// The same into `maps`, reusing their memory and that of the two turned
+// planes; every element of the maps is written.
+void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
+                       Plane& turnedRamps);
 
 // Length of the run that starts at (x, y), running right (H) or down (V) and
 // ending at the Plane's bounds at the latest.
@@ -99,6 +115,9 @@ void DoFinalMap(TransparencyStore& store, const RampMaps& maps);
 // Zeros do not pull the mean down, so levels spread into transparent
 // neighbours. Throws std::invalid_argument for S outside 0..8.
 void BlurMap(Plane& A, int32_t S);
+
+// The same with `source` holding the copy of A the blur reads.
+void BlurMap(Plane& A, int32_t S, Plane& source);
 
 // Cuts A back to the fetched shape: A × backup A \ 255. Throws
 // std::invalid_argument when the Planes differ in bounds.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 #include "effects/rotate_vector.h"
 #include "filterlib/filterlib.h"
@@ -272,6 +274,24 @@ TEST(ForceField, StepsOverwriteReusedTablesWhole) {
     EXPECT_EQ(built.ContourField.Y, freshContour.Y);
     EXPECT_EQ(built.HueField.X, freshColour.HueField.X);
     EXPECT_EQ(built.ValueField.Y, freshColour.ValueField.Y);
+}
+
+// A builder that keeps its fields: each build into them, after pictures of the
+// same and of other sizes, gives what a build into new tables gives.
+TEST(ForceField, BuildingIntoKeptFieldsMatchesAFreshBuild) {
+    ForceFields kept;
+    for (auto [w, h, seed] : {std::tuple{23, 17, 1u}, {23, 17, 2u}, {9, 30, 3u}, {23, 17, 4u}}) {
+        const Picture p = noise(w, h, seed);
+        BuildForceFields(w, h, p.planes.r, p.planes.g, p.planes.b, kept);
+        const ForceFields fresh = p.build();
+        for (auto [a, b] : {std::pair{&kept.ContourField, &fresh.ContourField},
+                            {&kept.SlopeField, &fresh.SlopeField},
+                            {&kept.HueField, &fresh.HueField},
+                            {&kept.ValueField, &fresh.ValueField}}) {
+            EXPECT_EQ(a->X, b->X) << w << "x" << h << " seed " << seed;
+            EXPECT_EQ(a->Y, b->Y) << w << "x" << h << " seed " << seed;
+        }
+    }
 }
 
 TEST(ForceField, PictureWithoutPixelsGivesOnlySpareVectors) {

@@ -73,6 +73,30 @@ TEST(Plane, CopiesAndMovesAreWholeAndIndependent) {
     EXPECT_TRUE(self.empty());  // NOLINT(bugprone-use-after-move): moved-from state is defined
 }
 
+// A working plane reshaped call after call: the bounds asked for, the memory
+// kept while the element count stays, sizes checked as on construction.
+TEST(FloatPlane, ReshapeForOverwriteGivesTheBoundsAndKeepsMemoryOfTheSameCount) {
+    FloatPlane p(3, 4);  // 20 elements
+    const float* memory = p.data();
+    p.reshapeForOverwrite(4, 3);
+    EXPECT_EQ(p.xBound(), 4);
+    EXPECT_EQ(p.yBound(), 3);
+    EXPECT_EQ(p.size(), 20u);
+    EXPECT_EQ(p.data(), memory);
+    p.reshapeForOverwrite(9, 9);
+    EXPECT_EQ(p.size(), 100u);
+    EXPECT_EQ(p.stride(), 10);
+#ifdef WEX_BOUNDS_CHECK
+    // Checking builds hand out NaN, so that a read of an unwritten element shows.
+    for (float v : {p(0, 0), p(9, 9)})
+        EXPECT_TRUE(std::isnan(v));
+#endif
+    p.reshapeForOverwrite(-1, 7);
+    EXPECT_TRUE(p.empty());
+    EXPECT_THROW(p.reshapeForOverwrite(-2, 3), SizeError);
+    EXPECT_THROW(p.reshapeForOverwrite(1 << 16, 1 << 16), SizeError);
+}
+
 TEST(FloatPlane, ComparesAsNumbers) {
     FloatPlane a(1, 0), b(1, 0);
     a(0, 0) = 0.0f;

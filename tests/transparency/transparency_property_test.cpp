@@ -98,5 +98,27 @@ TEST(DoTransparency, EqualsThePlainComputationByteForByte) {
     }
 }
 
+// The tool keeps one store while brushes of any size come and go: its working
+// planes, last filled for another brush, must not show in the next result.
+TEST(DoTransparency, AKeptStoreGivesWhatAFreshOneGivesForEachNewBrush) {
+    std::mt19937 random(77);
+    TransparencyStore kept;
+    for (const Size size : {Size{64, 64}, Size{29, 31}, Size{31, 29}, Size{1, 9}, Size{64, 64},
+                            Size{0, 4}, Size{70, 9}}) {
+        for (const Shape shape : {Shape::Blobs, Shape::ThinLines, Shape::Full}) {
+            kept.brush = fixtures::makeBrush(size.W, size.H, shape, random);
+            randomInputs(kept, random);
+            TransparencyStore plain = kept;
+            plain.scratch = {};
+            DoTransparency(kept);
+            plain::DoTransparency(plain);
+            const std::string what = describe(kept, shape, 0);
+            ASSERT_EQ(kept.brush, plain.brush) << what;
+            ASSERT_EQ(kept.TH, plain.TH) << what;
+            ASSERT_EQ(kept.TV, plain.TV) << what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wex::transparency

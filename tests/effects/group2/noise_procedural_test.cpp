@@ -145,13 +145,16 @@ TEST(FilmGrain, AsWritten) {
     struct Case {
         float red, green, blue, scale;
     };
+    // One set of working planes for every case: grids of other sizes and
+    // left-over grain must not show in the next case.
+    EffectScratch scratch;
     for (const Case& c : {Case{15, 20, 64, 18}, Case{255, 0, 128, 10}, Case{40, 90, 7, 100},
-                          Case{200, 200, 200, 33}}) {
+                          Case{200, 200, 200, 33}, Case{15, 20, 64, 18}}) {
         TestFrame t(randomPlanes(37, 23, 20));
         EffectFrame f = t.frame();
         TestHost host = brushHost(37, 23);
         UniformRandom rnd(77), rndWritten(77);
-        filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd);
+        filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd, scratch);
         PlaneSet want = t.S;
         filmGrainAsWritten(t.S, want, 37, 23, c.red, c.green, c.blue, c.scale, rndWritten);
         EXPECT_TRUE(planesEqual(t.D, want)) << c.scale;
@@ -160,33 +163,36 @@ TEST(FilmGrain, AsWritten) {
 }
 
 TEST(FilmGrain, ZeroLevelsKeepTheSource) {
+    EffectScratch scratch;
     TestFrame t(randomPlanes(37, 23, 21));
     EffectFrame f = t.frame();
     TestHost host = brushHost(37, 23);
     UniformRandom rnd;
-    filmGrain(f, 0, 0, 0, 18, &host, rnd);
+    filmGrain(f, 0, 0, 0, 18, &host, rnd, scratch);
     EXPECT_TRUE(planesEqual(t.D, t.S));
 }
 
 TEST(FilmGrain, ZeroScaleStopsBeforeAskingOrDrawing) {
+    EffectScratch scratch;
     TestFrame t(randomPlanes(37, 23, 22));
     EffectFrame f = t.frame();
     TestHost host = brushHost(37, 23);
     UniformRandom rnd(5), untouched(5);
-    filmGrain(f, 255, 255, 255, 0, &host, rnd);
+    filmGrain(f, 255, 255, 255, 0, &host, rnd, scratch);
     EXPECT_TRUE(planesEqual(t.D, t.S));
     EXPECT_EQ(host.brushSizeQuestions, 0);
     EXPECT_EQ(rnd.next(), untouched.next());
 }
 
 TEST(FilmGrain, TakesTheBrushSizeTheHostReportsWithinTheFrame) {
+    EffectScratch scratch;
     {
         // A smaller brush: grain only inside it, as though the frame were that size.
         TestFrame t(randomPlanes(37, 23, 23));
         EffectFrame f = t.frame();
         TestHost host = brushHost(20, 10);
         UniformRandom rnd(9), rndWritten(9);
-        filmGrain(f, 255, 255, 255, 18, &host, rnd);
+        filmGrain(f, 255, 255, 255, 18, &host, rnd, scratch);
         EXPECT_EQ(host.brushSizeQuestions, 1);
         PlaneSet want = t.S;
         filmGrainAsWritten(t.S, want, 20, 10, 255, 255, 255, 18, rndWritten);
@@ -198,7 +204,7 @@ TEST(FilmGrain, TakesTheBrushSizeTheHostReportsWithinTheFrame) {
         EffectFrame f = t.frame();
         TestHost host = brushHost(500, 400);
         UniformRandom rnd(9), rndWritten(9);
-        filmGrain(f, 255, 255, 255, 18, &host, rnd);
+        filmGrain(f, 255, 255, 255, 18, &host, rnd, scratch);
         PlaneSet want = t.S;
         filmGrainAsWritten(t.S, want, 37, 23, 255, 255, 255, 18, rndWritten);
         EXPECT_TRUE(planesEqual(t.D, want));

@@ -196,25 +196,36 @@ TEST(SharpenConvolve, Convolve3x3FloatAsWritten) {
         EXPECT_EQ(got(x, 23), 0.0f);  // and row stay untouched
 }
 
+// One effect state for every case, so each call reuses the working planes of
+// the one before, of another size.
 TEST(SharpenConvolve, DigitalPhotoEnhanceAsWritten) {
-    for (auto [detail, smooth] : {std::pair{255.0f, 255.0f}, {100.0f, 37.0f}, {0.0f, 255.0f}}) {
-        TestFrame t(randomPlanes(37, 23, 6));
+    struct Case {
+        int32_t w, h;
+        float detail, smooth;
+    };
+    EffectState state;
+    for (const Case& c : {Case{37, 23, 255, 255}, Case{20, 41, 100, 37}, Case{1, 2, 255, 255},
+                          Case{37, 23, 0, 255}}) {
+        TestFrame t(randomPlanes(c.w, c.h, 6));
         EffectFrame f = t.frame();
-        EffectState state;
-        effectTable().at("Digital photo enhance")(f, Slots{detail, smooth}, state);
+        effectTable().at("Digital photo enhance")(f, Slots{c.detail, c.smooth}, state);
         PlaneSet want = t.S;
-        digitalPhotoEnhanceAsWritten(t.S, want, 37, 23, detail, smooth);
-        EXPECT_TRUE(planesEqual(t.D, want)) << detail << " " << smooth;
+        digitalPhotoEnhanceAsWritten(t.S, want, c.w, c.h, c.detail, c.smooth);
+        EXPECT_TRUE(planesEqual(t.D, want)) << c.w << "x" << c.h << " " << c.detail;
     }
 }
 
+// Each call reuses the working planes of the one before, of another size.
 TEST(SharpenConvolve, SobelEdgeDetectAsWritten) {
-    TestFrame t(randomPlanes(37, 23, 7));
-    EffectFrame f = t.frame();
-    sobelEdgeDetect(f);
-    PlaneSet want = t.S;
-    sobelAsWritten(t.S, want, 37, 23);
-    EXPECT_TRUE(planesEqual(t.D, want));
+    EffectScratch scratch;
+    for (auto [w, h] : {std::pair{37, 23}, {12, 40}, {1, 1}, {37, 23}}) {
+        TestFrame t(randomPlanes(w, h, 7));
+        EffectFrame f = t.frame();
+        sobelEdgeDetect(f, scratch);
+        PlaneSet want = t.S;
+        sobelAsWritten(t.S, want, w, h);
+        EXPECT_TRUE(planesEqual(t.D, want)) << w << "x" << h;
+    }
 }
 
 TEST(SharpenConvolve, RankFiltersAsWritten) {
@@ -308,7 +319,8 @@ TEST(SharpenConvolve, MixedEffectsAtZeroLeaveTheSource) {
 TEST(SharpenConvolve, DigitalPhotoEnhanceAtZeroKeepsTheSourceWithinOne) {
     TestFrame t(randomPlanes(37, 23, 10));
     EffectFrame f = t.frame();
-    digitalPhotoEnhance(f, 0, 0);
+    EffectScratch scratch;
+    digitalPhotoEnhance(f, 0, 0, scratch);
     for (int c = 0; c < 3; ++c)
         for (int32_t y = 0; y < 23; ++y)
             for (int32_t x = 0; x < 37; ++x)
