@@ -323,6 +323,14 @@ void EditorWindow::zoom(bool in) {
 }
 
 void EditorWindow::renderClick() {
+    // The run lets events through once a frame, and they can bring another
+    // press of "Render" however the window is blocked (a key the host or a
+    // test sends, a window manager's activation): a second run started in
+    // there would begin again at frame 0 inside the first, and a third
+    // inside that, never ending. One run at a time.
+    if (renderUnderWay_) return;
+    renderUnderWay_ = true;
+    AtExit done([this] { renderUnderWay_ = false; });
     progress_->timer()->setEnabled(true);
     progress_->showModal(*this);
 }
@@ -330,6 +338,7 @@ void EditorWindow::renderClick() {
 void EditorWindow::renderTick() {
     ProgressWindow& p = *progress_;
     p.timer()->setEnabled(false);
+    if (!renderUnderWay_ || p.stopRequested()) return;
     Services& sv = services();
     runGuarded(sv, [&] {
         AtExit hideProgress([&] {
@@ -350,7 +359,7 @@ void EditorWindow::renderTick() {
         };
         hooks.letEventsRun = [&p, &sv] {
             sv.doEvents();
-            return p.isVisible();
+            return p.isVisible() && !p.stopRequested();
         };
         hooks.setCaption = [this](const std::string& text) {
             setCaption(QString::fromStdString(text));

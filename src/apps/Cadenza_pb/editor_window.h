@@ -131,6 +131,7 @@ class EditorWindow : public PluginWindow {
     std::unique_ptr<EffectPanel> panel_;  // before editor_ in destruction
     ProgressWindow* progress_ = nullptr;  // a child window, owned by this one
     timeline::ScrollRange scrollRange_;
+    bool renderUnderWay_ = false;  // from a Render click until its window is put away
 };
 
 // Start-up: with a custom brush, imports it and the animated brush into a
