@@ -273,6 +273,29 @@ TEST_F(StarloomTest, AFileThatCannotBeRenderedIsExplainedAndSendsNoBrush) {
     }
 }
 
+// Every value in range, and still hundreds of thousands of stars each as big
+// as the picture: refused at once with a message, the host's brush kept, and
+// the window goes on rendering what it can.
+TEST_F(StarloomTest, AStarFieldThatWouldTakeMinutesIsRefusedAtOnce) {
+    folder.write("crowded.lfs",
+                 "lfs 1\n[stars]\nradius = 4\ndensity = 20000\nsize_min = 0.5\n"
+                 "size_max = 0.5\nspikes = 1\n");
+    ASSERT_NE(start(), nullptr);
+    const PlaneSet before = hostBrush();
+    host.clear();
+    pick("crowded.lfs");
+    const QStringList messages = h.serviceMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("crowded.lfs: the star field's 251327 stars would cover"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(host.calls().isEmpty()) << host.calls().join("; ").toStdString();
+    EXPECT_EQ(hostBrush(), before);
+
+    pick(folder.names().front());
+    EXPECT_EQ(h.serviceMessages().size(), 1);
+    EXPECT_TRUE(host.calls().join(";").contains("Wex_CreateEmptyBrush"));
+}
+
 TEST_F(StarloomTest, WithNoSettingsFilesNothingRendersUntilOneIsPicked) {
     folder.clear();
     ASSERT_NE(start(), nullptr);
