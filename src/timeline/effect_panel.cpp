@@ -97,6 +97,9 @@ void EffectPanel::Setuptool() {
             QString::fromUtf8(param.caption.data(), static_cast<int>(param.caption.size())));
         slider->show();
         c_.captions[k]->show();
+        // A slider that already held the effect's value raises no Change,
+        // which would leave its readout blank.
+        showReadout(k);
     }
 }
 
