@@ -120,7 +120,11 @@ QString EffectPanel::selectedEntry() const {
 }
 
 void EffectPanel::DoPreviewFrame() {
-    ProccessFrame(editor_.store, editor_.effects, selectedEntry().toStdString(), sliderValues(),
+    previewFrameWith(sliderValues());
+}
+
+void EffectPanel::previewFrameWith(const Slots& values) {
+    ProccessFrame(editor_.store, editor_.effects, selectedEntry().toStdString(), values,
                   [this](const std::string& caption) {
                       window_.setCaption(QString::fromStdString(caption));
                   });
