@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,35 @@ TEST_F(RawSaverTest, SavesTheChosenLayoutAndCloses) {
                            "Wex_GetRBuffer()", "Wex_GetGBuffer()", "Wex_GetBBuffer()",
                            "Wex_GetABuffer()"}));
     EXPECT_FALSE(w->isLoaded());
+}
+
+// After theming, on a dark and on a light interface, the selected option
+// button's indicator stands out from the unselected ones, which show the
+// window's own colour inside their ring rather than a solid white dot.
+TEST_F(RawSaverTest, OptionButtonsShowWhichIsSelectedInEveryScheme) {
+    for (const int32_t background : {0x224466, 0x101010, 0xF0F0F0, 0xC0C0C0}) {
+        h.model.setInterfacePen("background", background);
+        h.model.setInterfacePen("text", (background & 0xFF) > 0x80 ? 0x000000 : 0xFFFFFF);
+        w->PrefsCallback(*w);
+        // The indicator's middle: where the selected one has its dot.
+        const auto middle = [](OptionButton* option) {
+            const QImage image = option->grab().toImage();
+            QStyleOptionButton opt;
+            opt.initFrom(option);
+            const QRect box =
+                option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, option);
+            return QColor(image.pixel(box.center()));
+        };
+        const QColor selected = middle(w->rgb()), unselected = middle(w->rgba());
+        const QColor back =
+            QColor(qRgb(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+        };
+        EXPECT_GT(distance(selected, unselected), 200) << std::hex << background;
+        EXPECT_LT(distance(unselected, back), 60) << std::hex << background;
+    }
 }
 
 TEST_F(RawSaverTest, ShowsThePicturesSize) {
