@@ -127,16 +127,45 @@ void BevelledButton::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint())) click();
 }
 
+namespace {
+bool isClickKey(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Space || event.key() == Qt::Key_Return ||
+           event.key() == Qt::Key_Enter;
+}
+}  // namespace
+
+// A key clicks when it is let go, and only if it went down here: a key held
+// down repeats, and when a click opens a window (or closes one) the focus
+// moves under the held key, whose repeats would click the next window's
+// button, then the first one's again, for as long as it is held. X servers
+// send a repeat as a release and a press with the same time, which Qt does
+// not always mark as repeated (not under every window manager), so the
+// times tell as well.
 void BevelledButton::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            click();
-            break;
-        default:
-            BevelledWidget::keyPressEvent(event);
+    if (!isClickKey(*event)) {
+        BevelledWidget::keyPressEvent(event);
+        return;
     }
+    const bool repeated =
+        event->isAutoRepeat() || (event->timestamp() != 0 && event->key() == lastRelease_.key &&
+                                  event->timestamp() == lastRelease_.time);
+    if (!repeated) keyDown_ = event->key();
+}
+
+void BevelledButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!isClickKey(*event)) {
+        BevelledWidget::keyReleaseEvent(event);
+        return;
+    }
+    lastRelease_ = {event->key(), event->timestamp()};
+    if (event->isAutoRepeat() || event->key() != keyDown_) return;
+    keyDown_ = 0;
+    click();
+}
+
+void BevelledButton::focusOutEvent(QFocusEvent* event) {
+    keyDown_ = 0;
+    BevelledWidget::focusOutEvent(event);
 }
 
 void BevelledButton::enterEvent(QEnterEvent* event) {

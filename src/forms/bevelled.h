@@ -59,9 +59,10 @@ class BevelledWidget : public QWidget, public Control {
 };
 
 // A button that clicks on release of the left mouse button over it, or on
-// Space or Enter. In toggle mode each click flips it on or off before Click
-// is raised; a push button's clicks leave that state alone. Setting the state
-// from a program does not raise Click.
+// release of Space or Enter pressed while it had the focus (once for a held
+// key). In toggle mode each click flips it on or off before Click is raised;
+// a push button's clicks leave that state alone. Setting the state from a
+// program does not raise Click.
 class BevelledButton : public BevelledWidget {
     Q_OBJECT
     Q_PROPERTY(bool Toggle READ isToggle WRITE setToggle NOTIFY toggleChanged)
@@ -88,6 +89,8 @@ class BevelledButton : public BevelledWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -99,6 +102,11 @@ class BevelledButton : public BevelledWidget {
     bool pressed_ = false;
     bool underMouse_ = false;
     bool hovered_ = false;
+    int keyDown_ = 0;  // the clicking key pressed here and not yet released
+    struct {
+        int key = 0;
+        quint64 time = 0;
+    } lastRelease_;
 };
 
 }  // namespace wex

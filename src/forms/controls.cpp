@@ -13,10 +13,23 @@ namespace wex {
 namespace {
 
 // The palette roles the colours of each family of controls stand for.
-constexpr std::initializer_list<QPalette::ColorRole> kButtonBack = {QPalette::Button,
-                                                                    QPalette::Window};
 constexpr std::initializer_list<QPalette::ColorRole> kWindowBack = {QPalette::Window};
 constexpr std::initializer_list<QPalette::ColorRole> kWindowFore = {QPalette::WindowText};
+// A check box's or option button's indicator is drawn in the Base role,
+// its mark in Text: Base follows the control's back colour, so that on any
+// back colour an unselected one shows as an empty ring, not a solid white
+// dot beside the selected one.
+constexpr std::initializer_list<QPalette::ColorRole> kChoiceBack = {
+    QPalette::Button, QPalette::Window, QPalette::Base};
+
+// The mark contrasts with the back colour. Theming sets only the back
+// colour of these controls, so the caption's colour cannot be relied on.
+void contrastMark(QWidget& control, int32_t colour) {
+    const QColor back(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Text, back.lightness() > 128 ? Qt::black : Qt::white);
+    control.setPalette(palette);
+}
 constexpr std::initializer_list<QPalette::ColorRole> kEditBack = {QPalette::Base};
 constexpr std::initializer_list<QPalette::ColorRole> kEditFore = {QPalette::Text};
 constexpr std::initializer_list<QPalette::ColorRole> kListBack = {QPalette::Base, QPalette::Button};
@@ -26,8 +39,9 @@ constexpr std::initializer_list<QPalette::ColorRole> kListFore = {QPalette::Text
 }  // namespace
 
 CheckBox::CheckBox(QWidget* parent)
-    : QCheckBox(parent), PaletteColours(this, kButtonBack, kWindowFore) {
+    : QCheckBox(parent), PaletteColours(this, kChoiceBack, kWindowFore) {
     setAutoFillBackground(true);
+    connect(this, &CheckBox::backColorChanged, this, [this](int c) { contrastMark(*this, c); });
     connect(this, &QCheckBox::stateChanged, this, [this] {
         emit valueChanged(value());
         emit Click();
@@ -60,8 +74,9 @@ void CheckBox::setValue(int value) {
 }
 
 OptionButton::OptionButton(QWidget* parent)
-    : QRadioButton(parent), PaletteColours(this, kButtonBack, kWindowFore) {
+    : QRadioButton(parent), PaletteColours(this, kChoiceBack, kWindowFore) {
     setAutoFillBackground(true);
+    connect(this, &OptionButton::backColorChanged, this, [this](int c) { contrastMark(*this, c); });
     connect(this, &QRadioButton::toggled, this, [this](bool on) {
         if (on) emit Click();
     });

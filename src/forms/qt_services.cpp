@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "forms/form.h"
+
 namespace wex {
 
 QString qtFileFilter(const QString& filter) {
@@ -24,10 +26,26 @@ QtServices::~QtServices() {
     if (overriding_) QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// The window a message belongs over: the modal one up, else the active one,
+// else the program's first window on screen (without a window manager no
+// window need be active). A box without one opened in a corner of the screen.
+QWidget* messageOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<Form*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
 void QtServices::messageBox(const QString& text, MessageKind kind, const QString& title) {
     QMessageBox box(
         kind == MessageKind::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-        title.isEmpty() ? QApplication::applicationName() : title, text, QMessageBox::Ok);
+        title.isEmpty() ? QApplication::applicationName() : title, text, QMessageBox::Ok,
+        messageOwner());
     box.exec();
 }
 

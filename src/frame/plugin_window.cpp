@@ -56,8 +56,13 @@ PluginWindow::PluginWindow(HostObject& host, Services& services, WindowBorder bo
 }
 
 void PluginWindow::showOverOwner(const QRect& owner) {
-    if (placement_ == WindowPlacement::OwnerCentre) centreWindow(*this, owner);
-    if (placement_ == WindowPlacement::ScreenCentre) centreWindow(*this, {});
+    // Over the host's window whenever it has one, whatever the program's own
+    // placement: without a window manager nothing else places a window, and
+    // it opened in the screen's corner, away from the host.
+    if (!owner.isEmpty())
+        centreWindow(*this, owner);
+    else if (placement_ != WindowPlacement::SystemDefault)
+        centreWindow(*this, {});
     showInFront(*this);
 }
 

@@ -2,9 +2,9 @@
 //
 // It follows the window conventions of the suite (a fixed tool window
 // without minimise and maximise and out of the task bar, or a resizable
-// window), appears centred on its owner or the screen when the host shows
-// it, tiles its pattern image, and ends the program when it is unloaded and
-// no other window of the program is loaded.
+// window), appears centred over the host's window when the host shows it
+// (a host without a window: as its placement says), tiles its pattern image, and ends the program
+// when it is unloaded and no other window of the program is loaded.
 #pragma once
 
 #include <QImage>

@@ -26,10 +26,12 @@
 
 namespace wex::fxbrush {
 
-// The brush size when the panel opens, and the range a drag keeps it in: the
-// smallest even size, and the largest picture the renderer makes.
+// The brush size when the panel opens, and the range a drag keeps it in:
+// from a size at which a light effect still shows as more than a blurred dot
+// (a click on the pad's centre would otherwise make a 2-pixel brush), to the
+// largest picture the renderer makes.
 inline constexpr int32_t kStartSize = 120;
-inline constexpr int32_t kSmallestSize = 2;
+inline constexpr int32_t kSmallestSize = 8;
 inline constexpr int32_t kLargestSize = halo::kMaxRenderSize;
 
 // √(|x1 − x2|² + |y1 − y2|²) in single precision.

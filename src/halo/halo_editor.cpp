@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,6 +26,16 @@ constexpr int kPreviewSize = 256;
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// A dialog's push buttons take Enter by default, the first one when none
+// has the focus: here that was "Remove", so Enter in a setting's field
+// deleted the layer. No button of the editor answers Enter but the one
+// that has the focus.
+QPushButton* plainButton(const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setAutoDefault(false);
+    return button;
 }
 
 QString fileName(const std::filesystem::path& path) {
@@ -78,6 +89,14 @@ HaloEditor::HaloEditor(std::filesystem::path path, QWidget* parent)
                                             text(path_.parent_path().string()),
                                             "Light effects (*.lfs)");
     };
+    askAboutUnsaved = [this] {
+        const auto answer = QMessageBox::question(
+            this, windowTitle(), "Save the changes to " + fileName(path_) + "?",
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save      ? UnsavedChoice::Save
+               : answer == QMessageBox::Discard ? UnsavedChoice::Discard
+                                                : UnsavedChoice::Cancel;
+    };
     buildWindow();
     LfsResult loaded = loadLfs(path_);
     if (loaded.effect) effect_ = std::move(*loaded.effect);
@@ -105,9 +124,9 @@ void HaloEditor::buildWindow() {
         action->setToolTip(text(kind.help));
     }
     add->setMenu(kinds);
-    auto* remove = new QPushButton("Remove");
-    auto* up = new QPushButton("Up");
-    auto* down = new QPushButton("Down");
+    auto* remove = plainButton("Remove");
+    auto* up = plainButton("Up");
+    auto* down = plainButton("Down");
     connect(remove, &QPushButton::clicked, this, [this] { removeLayer(); });
     connect(up, &QPushButton::clicked, this, [this] { moveLayer(-1); });
     connect(down, &QPushButton::clicked, this, [this] { moveLayer(1); });
@@ -135,9 +154,9 @@ void HaloEditor::buildWindow() {
 
     statusLabel_ = new QLabel;
     statusLabel_->setWordWrap(true);
-    auto* save = new QPushButton("Save");
-    auto* saveAsButton = new QPushButton("Save as...");
-    auto* close = new QPushButton("Close");
+    auto* save = plainButton("Save");
+    auto* saveAsButton = plainButton("Save as...");
+    auto* close = plainButton("Close");
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(saveAsButton, &QPushButton::clicked, this, [this] { saveAs(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -229,7 +248,7 @@ QWidget* HaloEditor::settingControl(int layer, const FieldSpec& field) {
             return pair;
         }
         case FieldType::Colour: {
-            auto* button = new QPushButton;
+            auto* button = plainButton(QString());
             button->setObjectName(key);
             paintSwatch(button, colourOf(value));
             connect(button, &QPushButton::clicked, this, [this, layer, k, button] {
@@ -304,6 +323,7 @@ void HaloEditor::moveLayer(int by) {
 }
 
 void HaloEditor::changed() {
+    unsaved_ = true;
     setStatus({});
     renderPreview();
 }
@@ -311,8 +331,29 @@ void HaloEditor::changed() {
 void HaloEditor::renderPreview() {
     RenderRequest request;
     request.width = request.height = kPreviewSize;
-    preview_ = toImage(renderLight(effect_, request));
+    try {
+        preview_ = toImage(renderLight(effect_, request));
+    } catch (const WorkRefused& refused) {
+        preview_ = QImage(kPreviewSize, kPreviewSize, QImage::Format_RGB32);
+        preview_.fill(Qt::black);
+        setStatus(text(refused.what()));
+    }
     previewLabel_->setPixmap(QPixmap::fromImage(preview_));
+}
+
+void HaloEditor::done(int result) {
+    if (unsaved_) {
+        switch (askAboutUnsaved()) {
+            case UnsavedChoice::Cancel:
+                return;
+            case UnsavedChoice::Save:
+                if (!save()) return;
+                break;
+            case UnsavedChoice::Discard:
+                break;
+        }
+    }
+    QDialog::done(result);
 }
 
 bool HaloEditor::save() {
@@ -332,6 +373,7 @@ bool HaloEditor::saveAs() {
 bool HaloEditor::writeTo(const std::filesystem::path& path) {
     const std::string why = saveLfs(effect_, path);
     setStatus(why.empty() ? "Saved " + fileName(path) : text(why));
+    if (why.empty()) unsaved_ = false;
     return why.empty();
 }
 

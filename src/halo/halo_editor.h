@@ -49,6 +49,17 @@ class HaloEditor : public QDialog {
     // Asks where to save as; the file dialog by default, replaced in tests.
     std::function<QString()> askSavePath;
 
+    // Edits not yet saved.
+    bool hasUnsavedEdits() const { return unsaved_; }
+    // Asks, on closing with unsaved edits, whether to save them; a message
+    // box over the editor by default, replaced in tests.
+    enum class UnsavedChoice { Save, Discard, Cancel };
+    std::function<UnsavedChoice()> askAboutUnsaved;
+
+    // Every way of closing (Close, Escape, the close box) comes here: with
+    // unsaved edits it asks first and stays open on Cancel or a failed save.
+    void done(int result) override;
+
   private:
     void buildWindow();
     void refreshLayerList();
@@ -69,6 +80,7 @@ class HaloEditor : public QDialog {
     QWidget* settingsPanel_ = nullptr;
     QLabel* previewLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    bool unsaved_ = false;
 };
 
 // Makes ShowEditor() of `caster` open a HaloEditor on its settings file,

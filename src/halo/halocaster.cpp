@@ -64,6 +64,8 @@ void Halocaster::Render() {
             return finish();
         }
         lastError_ = loaded.error;
+    } catch (const WorkRefused& e) {
+        lastError_ = SettingsFile + ": " + e.what();
     } catch (const std::exception& e) {
         lastError_ = std::string("the render failed: ") + e.what();
     }

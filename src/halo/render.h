@@ -9,6 +9,7 @@
 #include "pixels/pixels.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace wex::halo {
 
@@ -42,7 +43,16 @@ struct RgbPlanes {
     bool operator==(const RgbPlanes&) const = default;
 };
 
-// width and height must be at least 1.
+// A render that would cost more than this is refused before it draws
+// anything, with WorkRefused saying which layer and what to lower: a star
+// field whose stars together touch more pixels. Every value of a settings
+// file can be in range and the whole still ask for minutes of work.
+inline constexpr double kMaxStarPixels = 3.0e7;
+struct WorkRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// width and height must be at least 1; WorkRefused as above.
 RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request);
 
 }  // namespace wex::halo

@@ -1,5 +1,8 @@
 // Star fields: many small soft dots, each drawn over only its own pixels.
 #include "halo/canvas.h"
+#include "halo/render.h"
+
+#include <string>
 
 namespace wex::halo {
 namespace {
@@ -19,11 +22,17 @@ Rgb tint(const Rgb& base, double t) {
             base.b * (1 + (toward.b - 1) * w)};
 }
 
+// The pixels a star touches: its dot out to three sizes, its spikes.
+PixelBox starBox(const Star& star, const LightCanvas& canvas) {
+    const double drawn = std::max(star.size, kThinnestPixels);
+    const double reach = std::max(3 * drawn, star.spike);
+    return boxAround(canvas, star.x, star.y, reach, reach);
+}
+
 void drawStar(const Star& star, LightCanvas& canvas) {
     const double drawn = std::max(star.size, kThinnestPixels);
     const auto dim = static_cast<float>((star.size / drawn) * (star.size / drawn));
-    const double reach = std::max(3 * drawn, star.spike);
-    const PixelBox box = boxAround(canvas, star.x, star.y, reach, reach);
+    const PixelBox box = starBox(star, canvas);
     const double spikeWidth = kThinnestPixels * 0.8;
     for (int32_t y = box.y0; y < box.y1; ++y) {
         const double dy = y + 0.5 - star.y;
@@ -44,9 +53,15 @@ void drawStar(const Star& star, LightCanvas& canvas) {
     }
 }
 
-}  // namespace
+// density counts stars per 2 x 2 units, the area of a square picture.
+double starCount(const Layer& layer) {
+    const double radius = layer.number("radius");
+    return std::round(layer.number("density") * kTau / 2 * radius * radius / 4);
+}
 
-void paintStars(const Layer& layer, const FrameTime& time, LightCanvas& canvas) {
+// Calls each(star) for every star of the field, in the field's own order.
+template <class Each>
+void forEachStar(const Layer& layer, const FrameTime& time, const LightCanvas& canvas, Each each) {
     const Point centre = layer.point("centre");
     const double radius = layer.number("radius");
     const double unit = canvas.unit();
@@ -58,9 +73,7 @@ void paintStars(const Layer& layer, const FrameTime& time, LightCanvas& canvas) 
     const double twinkle = layer.number("twinkle");
     const double intensity = layer.number("intensity");
     const Rgb colour = layer.colour("colour");
-    // density counts stars per 2 x 2 units, the area of a square picture.
-    const auto count = static_cast<int64_t>(
-        std::llround(layer.number("density") * kTau / 2 * radius * radius / 4));
+    const auto count = static_cast<int64_t>(starCount(layer));
     Random random(static_cast<uint64_t>(layer.whole("seed")), 0x57a5);
     for (int64_t i = 0; i < count; ++i) {
         // Every star draws the same numbers whether or not it is seen, so
@@ -76,13 +89,33 @@ void paintStars(const Layer& layer, const FrameTime& time, LightCanvas& canvas) 
         const float gain =
             static_cast<float>(brightness) * twinkleGain(twinkle, beats, phase, time.streaks);
         const Rgb c = tint(colour, temperature);
-        const Star star{canvas.pixelX(centre.x + distance * std::cos(heading)),
-                        canvas.pixelY(centre.y + distance * std::sin(heading)),
-                        size,
-                        spikes * gain * 12 * size,
-                        {c.r * gain, c.g * gain, c.b * gain}};
-        drawStar(star, canvas);
+        each(Star{canvas.pixelX(centre.x + distance * std::cos(heading)),
+                  canvas.pixelY(centre.y + distance * std::sin(heading)),
+                  size,
+                  spikes * gain * 12 * size,
+                  {c.r * gain, c.g * gain, c.b * gain}});
     }
+}
+
+}  // namespace
+
+void paintStars(const Layer& layer, const FrameTime& time, LightCanvas& canvas) {
+    // Every value of a field can be in range and the field still ask for
+    // more than anyone will wait for (a quarter of a million stars, each as
+    // big as the picture). What it would cost is counted before any drawing:
+    // the pixels its stars touch.
+    const double count = starCount(layer);
+    double pixels = 0;
+    forEachStar(layer, time, canvas, [&](const Star& star) {
+        const PixelBox box = starBox(star, canvas);
+        if (!box.empty()) pixels += double(box.x1 - box.x0) * double(box.y1 - box.y0);
+    });
+    if (pixels > kMaxStarPixels)
+        throw WorkRefused("the star field's " + std::to_string(std::llround(count)) +
+                          " stars would cover " + std::to_string(std::llround(pixels)) +
+                          " pixels, more than the " + std::to_string(std::llround(kMaxStarPixels)) +
+                          " a render allows; lower its density or star sizes");
+    forEachStar(layer, time, canvas, [&](const Star& star) { drawStar(star, canvas); });
 }
 
 }  // namespace wex::halo

@@ -97,6 +97,9 @@ void EffectPanel::Setuptool() {
             QString::fromUtf8(param.caption.data(), static_cast<int>(param.caption.size())));
         slider->show();
         c_.captions[k]->show();
+        // A slider that already held the effect's value raises no Change,
+        // which would leave its readout blank.
+        showReadout(k);
     }
 }
 
@@ -117,7 +120,11 @@ QString EffectPanel::selectedEntry() const {
 }
 
 void EffectPanel::DoPreviewFrame() {
-    ProccessFrame(editor_.store, editor_.effects, selectedEntry().toStdString(), sliderValues(),
+    previewFrameWith(sliderValues());
+}
+
+void EffectPanel::previewFrameWith(const Slots& values) {
+    ProccessFrame(editor_.store, editor_.effects, selectedEntry().toStdString(), values,
                   [this](const std::string& caption) {
                       window_.setCaption(QString::fromStdString(caption));
                   });

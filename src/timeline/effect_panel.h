@@ -67,6 +67,8 @@ class EffectPanel : public QObject {
 
     // Processes the current frame with the sliders' values, then ShowThumb.
     void DoPreviewFrame();
+    // The same with other values (the keyed ones, when the animation plays).
+    void previewFrameWith(const Slots& values);
     // Paints the preview canvas from ResultPlanes and the source alpha in
     // BrushPlanes.
     void ShowThumb();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -177,6 +179,63 @@ TEST_F(ButtonTest, ReleasingOutsideOrRightClickingOrDisabledDoesNotClick) {
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 0);
+}
+
+// What a key does to the focused button, as a window system delivers it
+// (times in milliseconds): a held key arrives as pairs of a release and a
+// press at one time, marked as repeats or not; a key held while the focus
+// moves arrives at the new button as such pairs, or as a press that is not.
+TEST_F(ButtonTest, AKeyClicksOnceWhenLetGoAfterGoingDownHere) {
+    struct Step {
+        QEvent::Type type;
+        Qt::Key key;
+        quint64 time;
+        bool markedRepeat = false;
+    };
+    constexpr auto P = QEvent::KeyPress;
+    constexpr auto R = QEvent::KeyRelease;
+    constexpr auto Enter = Qt::Key_Return;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Space tapped", {{P, Qt::Key_Space, 10}, {R, Qt::Key_Space, 90}}, 1},
+        {"Enter tapped twice",
+         {{P, Enter, 10}, {R, Enter, 90}, {P, Enter, 200}, {R, Enter, 280}},
+         2},
+        {"Enter held, repeats marked, let go",
+         {{P, Enter, 10}, {R, Enter, 500, true}, {P, Enter, 500, true}, {R, Enter, 540}},
+         1},
+        {"Enter held, repeats unmarked, let go",
+         {{P, Enter, 10},
+          {R, Enter, 500},
+          {P, Enter, 500},
+          {R, Enter, 540},
+          {P, Enter, 540},
+          {R, Enter, 580}},
+         1},
+        {"held Enter arriving with the focus, then let go",
+         {{R, Enter, 500}, {P, Enter, 500}, {R, Enter, 540}, {P, Enter, 540}, {R, Enter, 580}},
+         0},
+        {"held Enter arriving as a marked repeat, still held",
+         {{P, Enter, 500, true}, {R, Enter, 540, true}, {P, Enter, 540, true}},
+         0},
+        {"Enter down, Space up", {{P, Enter, 10}, {R, Qt::Key_Space, 90}}, 0},
+        {"another key", {{P, Qt::Key_A, 10}, {R, Qt::Key_A, 90}}, 0},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        button.clearFocus();
+        button.setFocus();
+        for (const Step& step : c.steps) {
+            QKeyEvent event(step.type, step.key, Qt::NoModifier, QString(), step.markedRepeat);
+            event.setTimestamp(step.time);
+            QApplication::sendEvent(&button, &event);
+        }
+        EXPECT_EQ(clicks.count(), c.clicks) << c.what;
+    }
 }
 
 // Face from BackColor and Gradient, bevel from Highlight and Shadow, swapped

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "forms/form.h"
 #include "forms/qt_services.h"
 #include "forms/recording_services.h"
 
@@ -103,6 +104,23 @@ TEST(QtServices, MessageBoxIsModalAndReturnsWhenClosed) {
     services.messageBox("A force field is created", MessageKind::Information, "");
     EXPECT_EQ(shownText, "A force field is created");
     EXPECT_EQ(shownIcon, QMessageBox::Information);
+}
+
+// Over the program's window, also when no window is active (as without a
+// window manager), rather than in a corner of the screen.
+TEST(QtServices, MessageBoxOpensCentredOverTheProgramsWindow) {
+    Form window;
+    window.setGeometry(300, 200, 400, 300);
+    window.show();
+    QPoint offCentre(1000, 1000);
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        offCentre = box->frameGeometry().center() - window.frameGeometry().center();
+        qobject_cast<QMessageBox*>(box)->accept();
+    });
+    QtServices().messageBox("Cannot write the file", MessageKind::Plain, "");
+    EXPECT_LE(offCentre.manhattanLength(), 8) << offCentre.x() << "," << offCentre.y();
 }
 
 }  // namespace

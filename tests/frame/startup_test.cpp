@@ -7,6 +7,8 @@
 
 #include "automation/recording_host.h"
 #include "forms/controls.h"
+#include "forms/recording_services.h"
+#include "frame/plugin_window.h"
 #include "host/model/host_model.h"
 
 namespace wex {
@@ -44,6 +46,24 @@ PlaneSet brushPlanes(int32_t w, int32_t h, uint8_t base) {
             for (int32_t x = 0; x < w; ++x)
                 p.channel(c)(x, y) = uint8_t(base + x + 3 * y + 50 * c);
     return p;
+}
+
+// Shown by a host with a window, every program's window is centred over it,
+// whatever placement it has for a host without one.
+TEST(ShowOverOwner, CentresOverTheHostsWindowWhateverThePlacement) {
+    host::HostModel model;
+    RecordingServices services;
+    const QRect owner(200, 150, 800, 600);
+    for (WindowPlacement placement : {WindowPlacement::OwnerCentre, WindowPlacement::ScreenCentre,
+                                      WindowPlacement::SystemDefault}) {
+        PluginWindow window(model, services, WindowBorder::FixedTool, 251, 163, placement);
+        window.showOverOwner(owner);
+        // Within the frame the window gains once shown; elsewhere it would
+        // be hundreds of pixels off.
+        const QPoint off = window.frameGeometry().center() - owner.center();
+        EXPECT_LE(off.manhattanLength(), 8) << static_cast<int>(placement);
+        window.close();
+    }
 }
 
 TEST(FetchBrush, FillsBothSetsAsSeparateCopies) {

@@ -47,13 +47,14 @@ TEST(Distance, IsTheStraightLineBetweenTwoPoints) {
             << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
 }
 
-TEST(SizeForDrag, IsTwiceTheRoundedDistanceAtLeastTwoAtMostTheLargestRender) {
+TEST(SizeForDrag, IsTwiceTheRoundedDistanceAtLeastEightAtMostTheLargestRender) {
     const std::pair<float, int32_t> cases[] = {
-        {0, 2},  // a drag ending at the centre
-        {0.4f, 2},
-        {0.5f, 2},  // round(0.5) is 0: ties go to even
-        {1.5f, 4},
-        {2.5f, 4},
+        {0, 8},  // a drag ending at the centre
+        {0.4f, 8},
+        {1.5f, 8},
+        {3.5f, 8},
+        {4.5f, 8},  // round(4.5) is 4: ties go to even
+        {5.5f, 12},
         {40.5f, 80},
         {41.5f, 84},
         {40.49f, 80},

@@ -6,7 +6,9 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <fstream>
 
@@ -89,6 +91,71 @@ TEST_F(HaloEditorTest, AnUnreadableFileOpensEmptyAndSaysWhy) {
     editor.removeLayer();  // nothing selected: nothing happens
     editor.addLayer(LayerKind::Glow);
     EXPECT_EQ(editor.effect().layers.size(), 1u);
+}
+
+// Enter typed in the layer list or a setting's field leaves the layers be:
+// no button of the editor is pressed by Enter unless it has the focus.
+TEST_F(HaloEditorTest, EnterRemovesNoLayer) {
+    HaloEditor editor(folder_ / "star.lfs");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* list = editor.findChild<QListWidget*>();
+    list->setCurrentRow(1);
+    for (QWidget* typedIn : {static_cast<QWidget*>(list), editor.findChild<QWidget*>("radius"),
+                             static_cast<QWidget*>(&editor)}) {
+        ASSERT_NE(typedIn, nullptr);
+        typedIn->setFocus();
+        QTest::keyClick(typedIn, Qt::Key_Return);
+        QTest::keyClick(typedIn, Qt::Key_Enter);
+        EXPECT_EQ(editor.effect().layers.size(), 4u) << typedIn->metaObject()->className();
+        EXPECT_TRUE(editor.isVisible());
+    }
+}
+
+// Every way of closing asks about edits not saved, and only then.
+TEST_F(HaloEditorTest, ClosingWithUnsavedEditsAsksWhetherToSave) {
+    using Choice = HaloEditor::UnsavedChoice;
+    const std::string original = testing::readFile(folder_ / "star.lfs");
+    enum class Way { CloseButton, Escape, CloseBox };
+    const struct {
+        const char* what;
+        bool edit;
+        Choice answer;
+        Way way;
+        bool asked, closed, saved;
+    } cases[] = {
+        {"no edits", false, Choice::Cancel, Way::CloseButton, false, true, false},
+        {"cancelled", true, Choice::Cancel, Way::CloseButton, true, false, false},
+        {"discarded", true, Choice::Discard, Way::Escape, true, true, false},
+        {"saved", true, Choice::Save, Way::CloseBox, true, true, true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder_ / "star.lfs", std::ios::binary) << original;
+        HaloEditor editor(folder_ / "star.lfs");
+        int asked = 0;
+        editor.askAboutUnsaved = [&] {
+            ++asked;
+            return c.answer;
+        };
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        if (c.edit) editor.setValue(0, "radius", {0.5});
+        switch (c.way) {
+            case Way::CloseButton:
+                for (auto* b : editor.findChildren<QPushButton*>())
+                    if (b->text() == "Close") QTest::mouseClick(b, Qt::LeftButton);
+                break;
+            case Way::Escape:
+                QTest::keyClick(&editor, Qt::Key_Escape);
+                break;
+            case Way::CloseBox:
+                editor.close();
+                break;
+        }
+        EXPECT_EQ(asked, c.asked ? 1 : 0) << c.what;
+        EXPECT_EQ(!editor.isVisible(), c.closed) << c.what;
+        EXPECT_EQ(testing::readFile(folder_ / "star.lfs") != original, c.saved) << c.what;
+    }
 }
 
 TEST_F(HaloEditorTest, ShowEditorOpensTheEditorOnTheCastersFile) {

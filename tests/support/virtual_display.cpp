@@ -42,6 +42,11 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    if (windowManager_.state() != QProcess::NotRunning) {
+        windowManager_.terminate();
+        if (!windowManager_.waitForFinished(3000)) windowManager_.kill();
+        windowManager_.waitForFinished(3000);
+    }
     xvfb_.terminate();
     if (!xvfb_.waitForFinished(3000)) xvfb_.kill();
     xvfb_.waitForFinished(3000);
@@ -92,6 +97,43 @@ void VirtualDisplay::key(const QString& window, const QString& keyName) const {
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", keyName});
     QThread::msleep(100);
+}
+
+void VirtualDisplay::keyDown(const QString& keyName) const {
+    xdotool({"keydown", keyName});
+}
+
+void VirtualDisplay::keyUp(const QString& keyName) const {
+    xdotool({"keyup", keyName});
+}
+
+QSize VirtualDisplay::windowSize(const QString& window) const {
+    QSize size;
+    for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+        if (line.startsWith("WIDTH=")) size.setWidth(line.mid(6).toInt());
+        if (line.startsWith("HEIGHT=")) size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+void VirtualDisplay::startWindowManager() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    windowManager_.setProcessEnvironment(env);
+    windowManager_.start("openbox", {"--sm-disable"});
+    if (!windowManager_.waitForStarted(5000))
+        throw std::runtime_error("cannot start openbox (scripts/bootstrap installs it)");
+    // It has taken the display once it owns the window manager's selection.
+    const bool managing = waitFor([this] {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", name_);
+        p.setProcessEnvironment(e);
+        p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        p.waitForFinished(5000);
+        return p.readAllStandardOutput().contains("window id");
+    });
+    if (!managing) throw std::runtime_error("openbox did not take the display");
 }
 
 }  // namespace wex::testing

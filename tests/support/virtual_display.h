@@ -1,9 +1,11 @@
 // A virtual X display for end-to-end tests that click real program windows,
-// and a small driver for those clicks and keys (xdotool).
+// and a small driver for those clicks and keys (xdotool). Without a window
+// manager unless one is started: programs must work both ways.
 #pragma once
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +31,16 @@ class VirtualDisplay {
     // Types text into whatever has the keyboard focus.
     void type(const QString& window, const QString& text) const;
     void key(const QString& window, const QString& keyName) const;
+    // A key held down (the server repeats it) until keyUp, wherever the
+    // focus goes meanwhile.
+    void keyDown(const QString& keyName) const;
+    void keyUp(const QString& keyName) const;
+    // The window's outer size on screen.
+    QSize windowSize(const QString& window) const;
+
+    // Runs a window manager (openbox) on the display until this is destroyed;
+    // throws std::runtime_error when it cannot start.
+    void startWindowManager();
 
     // Starts the suite's program `name` on this display, with the bus of
     // `busEnv`, in `workDir`, and waits for its window titled `caption`: the
@@ -40,6 +52,7 @@ class VirtualDisplay {
     QString xdotool(const QStringList& args) const;
 
     QProcess xvfb_;
+    QProcess windowManager_;
     QTemporaryDir dir_;
     QString name_;
 };

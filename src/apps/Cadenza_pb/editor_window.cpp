@@ -1,5 +1,6 @@
 #include "apps/Cadenza_pb/editor_window.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
 #include <optional>
@@ -35,6 +36,9 @@ constexpr int32_t kStripLabelText = 0xCA9793;
 constexpr int32_t kTimelineViewBack = 0x808080;
 constexpr int32_t kTimelineBack = 0x404040;
 constexpr int32_t kSeparatorColour = 0x808080;
+// The host plays its animated brush at this pace and has no call that
+// tells it, so the editor plays the keyed animation at the same.
+constexpr int kPlayIntervalMs = 80;
 
 PictureBox* addStrip(Form& form, int top, const char* caption, Label*& label) {
     auto* strip = form.add<PictureBox>();
@@ -223,6 +227,12 @@ void EditorWindow::connectControls() {
     connect(c_.timeline, &Canvas::MouseUp, this, guarded([this] { panel_->DoPreviewFrame(); }));
     connect(c_.timelineScroll, &ScrollBar::Change, this, [this] { scrollTimeline(); });
     connect(c_.timelineScroll, &ScrollBar::Scroll, this, [this] { scrollTimeline(); });
+    connect(c_.play[0], &KV_Button3::Click, this, guarded([this] { play(+1); }));
+    connect(c_.play[1], &KV_Button3::Click, this, guarded([this] { play(-1); }));
+    playTimer_.setInterval(kPlayIntervalMs);
+    connect(&playTimer_, &QTimer::timeout, this, [this, &sv] {
+        if (!runGuarded(sv, [this] { playTick(); })) stopPlaying();
+    });
     connect(c_.zoomIn, &KV_Button3::Click, this, guarded([this] { zoom(true); }));
     connect(c_.zoomOut, &KV_Button3::Click, this, guarded([this] { zoom(false); }));
 
@@ -322,7 +332,52 @@ void EditorWindow::zoom(bool in) {
     DrawTimeline();
 }
 
+void EditorWindow::play(int step) {
+    FrameStore& s = editor_.store;
+    if (s.FrameCount < 1) return;
+    // From the frame shown on; from the other end when already at this one.
+    const int32_t end = step > 0 ? s.FrameCount - 1 : 0;
+    if (s.CurrentFrame == end || s.CurrentFrame < 0 || s.CurrentFrame >= s.FrameCount)
+        s.CurrentFrame = step > 0 ? 0 : s.FrameCount - 1;
+    editor_.keys.FillArray(slotSliders(), s.FrameCount);
+    playStep_ = step;
+    qApp->installEventFilter(this);  // a click anywhere in the window stops it
+    showKeyedFrame();
+    playTimer_.start();
+}
+
+void EditorWindow::playTick() {
+    FrameStore& s = editor_.store;
+    const int32_t next = s.CurrentFrame + playStep_;
+    if (next < 0 || next >= s.FrameCount) return stopPlaying();
+    s.CurrentFrame = next;
+    showKeyedFrame();
+}
+
+void EditorWindow::showKeyedFrame() {
+    const FrameStore& s = editor_.store;
+    panel_->previewFrameWith(
+        timeline::keyedSlots(editor_.keys.FrameSlotValues, slotSliders(), s.CurrentFrame));
+    DrawTimeline();
+}
+
+void EditorWindow::stopPlaying() {
+    if (!isPlaying()) return;
+    playTimer_.stop();
+    playStep_ = 0;
+    qApp->removeEventFilter(this);
+}
+
 void EditorWindow::renderClick() {
+    stopPlaying();
+    // The run lets events through once a frame, and they can bring another
+    // press of "Render" however the window is blocked (a key the host or a
+    // test sends, a window manager's activation): a second run started in
+    // there would begin again at frame 0 inside the first, and a third
+    // inside that, never ending. One run at a time.
+    if (renderUnderWay_) return;
+    renderUnderWay_ = true;
+    AtExit done([this] { renderUnderWay_ = false; });
     progress_->timer()->setEnabled(true);
     progress_->showModal(*this);
 }
@@ -330,6 +385,7 @@ void EditorWindow::renderClick() {
 void EditorWindow::renderTick() {
     ProgressWindow& p = *progress_;
     p.timer()->setEnabled(false);
+    if (!renderUnderWay_ || p.stopRequested()) return;
     Services& sv = services();
     runGuarded(sv, [&] {
         AtExit hideProgress([&] {
@@ -350,7 +406,7 @@ void EditorWindow::renderTick() {
         };
         hooks.letEventsRun = [&p, &sv] {
             sv.doEvents();
-            return p.isVisible();
+            return p.isVisible() && !p.stopRequested();
         };
         hooks.setCaption = [this](const std::string& text) {
             setCaption(QString::fromStdString(text));
@@ -427,6 +483,7 @@ void EditorWindow::previewMouseMove(int buttons, double x, double y) {
 }
 
 void EditorWindow::onUnload() {
+    stopPlaying();
     progress_->unload();
 }
 
@@ -476,6 +533,13 @@ void EditorWindow::themeExtras(const InterfacePens& pens) {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (isPlaying() && event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            stopPlaying();
+            return true;  // the click that stops playing does nothing else
+        }
+    }
     if (watched == c_.saveUndosLabel && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         c_.saveUndos->setValue(c_.saveUndos->value() == 0 ? 1 : 0);

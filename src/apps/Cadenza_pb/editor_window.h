@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include <QTimer>
+
 #include "frame/plugin_window.h"
 #include "timeline/catalogue.h"
 #include "timeline/editor.h"
@@ -83,6 +85,7 @@ class EditorWindow : public PluginWindow {
     EffectPanel& panel() { return *panel_; }
     const EditorControls& controls() const { return c_; }
     ProgressWindow& progress() { return *progress_; }
+    bool isPlaying() const { return playStep_ != 0; }
 
     // The slot sliders as the keys and the render read them.
     timeline::SlotSliders slotSliders() const;
@@ -118,6 +121,13 @@ class EditorWindow : public PluginWindow {
     void fitTimelineCanvas();
     void scrollTimeline();
     void renderClick();
+    // "Play animation": the preview steps through the frames (`step` +1 or
+    // -1) with the keyed values, at the host's pace, until the last (or
+    // first) frame or a click anywhere in the window.
+    void play(int step);
+    void playTick();
+    void showKeyedFrame();  // the current frame with its keyed values, and the marker
+    void stopPlaying();
     void getBrush();
     void refreshStrips();
     void handOff(const FrameStackSet FrameStore::*frames);
@@ -131,6 +141,9 @@ class EditorWindow : public PluginWindow {
     std::unique_ptr<EffectPanel> panel_;  // before editor_ in destruction
     ProgressWindow* progress_ = nullptr;  // a child window, owned by this one
     timeline::ScrollRange scrollRange_;
+    bool renderUnderWay_ = false;  // from a Render click until its window is put away
+    QTimer playTimer_;
+    int playStep_ = 0;  // +1 forward, -1 backward, 0 not playing
 };
 
 // Start-up: with a custom brush, imports it and the animated brush into a

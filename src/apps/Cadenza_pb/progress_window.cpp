@@ -81,9 +81,11 @@ ProgressWindow::ProgressWindow(QWidget* owner) : Form(owner) {
 }
 
 void ProgressWindow::showModal(const QWidget& owner) {
+    stopRequested_ = false;
+    label_->setCaption(QString());  // not the last run's frame
     setWindowModality(Qt::ApplicationModal);
-    show();
     centreWindow(*this, owner.frameGeometry());
+    showInFront(*this);
     if (!isVisible()) return;
     QEventLoop loop;
     connect(this, &ProgressWindow::hidden, &loop, &QEventLoop::quit);
@@ -91,6 +93,7 @@ void ProgressWindow::showModal(const QWidget& owner) {
 }
 
 void ProgressWindow::onUnload() {
+    stopRequested_ = true;
     timer_->setEnabled(false);
 }
 

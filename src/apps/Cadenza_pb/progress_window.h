@@ -21,9 +21,13 @@ class ProgressWindow : public Form {
     kv_button* stop() const { return stop_; }
     OneShotTimer* timer() const { return timer_; }
 
-    // Shows the window modal, centred on `owner`, and returns once it is
-    // hidden or unloaded again.
+    // Shows the window modal, centred on `owner` and in front, and returns
+    // once it is hidden or unloaded again. Each showing starts a new run:
+    // "Stop" counts from here.
     void showModal(const QWidget& owner);
+    // "Stop" was clicked (or the window unloaded) since the run began; stays
+    // so even if something shows the window again before the run looks.
+    bool stopRequested() const { return stopRequested_; }
 
     // The bar's tables: the fill and mask images and what the window shows
     // under the bar now.
@@ -51,6 +55,7 @@ class ProgressWindow : public Form {
     PictureBox* mask_;
     OneShotTimer* timer_;
     timeline::BarTables bar_;
+    bool stopRequested_ = false;
 };
 
 }  // namespace wex

@@ -103,12 +103,19 @@ ForceFieldWindow::ForceFieldWindow(HostObject& host, Services& services, ForceFi
     drag_ = addSlider(*this, 102, 5,
                       "This setting forces the particle to follow the motion of the forcefield "
                       "more closely.");
+    readouts_ = {addLabel(*this, "", {229, 80, 22, 14}, Label::Left),
+                 addLabel(*this, "", {229, 104, 22, 14}, Label::Left)};
+    showSettings();
     free_ = addButton(*this, "Free forcefield", {44, 140, 97, 17}, false, nullptr);
     help_ = addButton(*this, "Help...", {148, 140, 97, 17}, false, nullptr);
 
-    for (HProp* slider : {power_, drag_})
-        connect(slider, &HProp::Change, this,
-                [this] { runGuarded(this->services(), [this] { SendSettings(); }); });
+    for (HProp* slider : {power_, drag_}) {
+        connect(slider, &HProp::Change, this, [this] {
+            showSettings();
+            runGuarded(this->services(), [this] { SendSettings(); });
+        });
+        connect(slider, &HProp::Scroll, this, [this] { showSettings(); });
+    }
     connect(free_, &kv_button::Click, this,
             [this] { runGuarded(this->services(), [this] { this->host().Wex_FreeFF(); }); });
     connect(help_, &kv_button::Click, this, [this] {
@@ -124,10 +131,21 @@ void ForceFieldWindow::SendForceField(const VectorField& field) {
     SendSettings();
 }
 
+float ForceFieldWindow::power() const {
+    return static_cast<float>(power_->value() / 10.0);
+}
+
+float ForceFieldWindow::drag() const {
+    return static_cast<float>(drag_->value() / 100.0);
+}
+
 void ForceFieldWindow::SendSettings() {
-    const auto power = static_cast<float>(power_->value() / 10.0);
-    const auto drag = static_cast<float>(drag_->value() / 100.0);
-    host().Wex_SetFFSettings(power, drag, 0, 0, 0);
+    host().Wex_SetFFSettings(power(), drag(), 0, 0, 0);
+}
+
+void ForceFieldWindow::showSettings() {
+    readouts_[0]->setCaption(QString::number(power(), 'f', 1));
+    readouts_[1]->setCaption(QString::number(drag(), 'f', 2));
 }
 
 void ForceFieldWindow::PrefsCallback(Form& form) {
@@ -164,7 +182,7 @@ void ForceFieldWindow::colourFromPens() {
         paint(line, "BorderColor", "outline");
     // No pen is given for the labels' text; it follows the window's colour so
     // that it reads on a dark interface as on a light one.
-    for (Label* label : labels_)
+    for (Label* label : {labels_[0], labels_[1], labels_[2], readouts_[0], readouts_[1]})
         label->setForeColor(bgrFromColour(captionColourOn(backColor())));
 }
 

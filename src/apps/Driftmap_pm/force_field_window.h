@@ -41,6 +41,9 @@ class ForceFieldWindow : public PluginWindow {
     kv_button* modeButton(Mode mode) const { return modes_[mode].button; }
     HProp* powerSlider() const { return power_; }
     HProp* dragSlider() const { return drag_; }
+    // The power and the drag as the host is given them, beside their sliders.
+    Label* powerReadout() const { return readouts_[0]; }
+    Label* dragReadout() const { return readouts_[1]; }
     kv_button* freeButton() const { return free_; }
     kv_button* helpButton() const { return help_; }
 
@@ -57,10 +60,14 @@ class ForceFieldWindow : public PluginWindow {
 
     void colourFromPens();
     void choose(Mode mode);
+    void showSettings();
+    float power() const;  // the sliders' values as the host takes them
+    float drag() const;
 
     forcefield::ForceFields fields_;
     std::array<ModeChoice, 4> modes_;
     std::array<Label*, 3> labels_;
+    std::array<Label*, 2> readouts_;
     std::array<SeparatorLine*, 2> lines_;
     HProp* power_;
     HProp* drag_;

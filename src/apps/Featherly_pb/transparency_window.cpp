@@ -84,8 +84,10 @@ TransparencyWindow::TransparencyWindow(HostObject& host, Services& services,
     pad_->setPicture(padGuide(119, 119));
     centreBar_ = addLevelBar(*this, 56, 0);
     edgeBar_ = addLevelBar(*this, 200, 255);
-    centreButtons_ = addSideButtons(centreBar_, 10);
-    edgeButtons_ = addSideButtons(edgeBar_, 222);
+    centreBar_->setToolTip("Centre level");
+    edgeBar_->setToolTip("Edge level");
+    centreButtons_ = addSideButtons(centreBar_, 10, "Centre level");
+    edgeButtons_ = addSideButtons(edgeBar_, 222, "Edge level");
     preview_ = add<PictureBox>();
     preview_->setGeometry(276, 8, 153, 117);
     preview_->setBackColor(0x000000);
@@ -118,13 +120,17 @@ TransparencyWindow::TransparencyWindow(HostObject& host, Services& services,
     connect(restore_, &kv_button::Click, this, [this] { restoreBrush(); });
 }
 
-std::array<KV_Button3*, 3> TransparencyWindow::addSideButtons(ScrollBar* bar, int x) {
+std::array<KV_Button3*, 3> TransparencyWindow::addSideButtons(ScrollBar* bar, int x,
+                                                              const QString& level) {
+    // Named after the grey each swatch shows, as the bar shows its level.
+    static constexpr std::array<const char*, 3> kShades{"white", "grey", "black"};
     std::array<KV_Button3*, 3> buttons{};
     for (size_t i = 0; i < buttons.size(); ++i) {
         const int value = kSideButtonValues[i];
         buttons[i] = add<KV_Button3>();
         buttons[i]->setGeometry(x, 8 + 41 * static_cast<int>(i), 43, 37);
         buttons[i]->setPicture(levelSwatch(255 - value));
+        buttons[i]->setToolTip(level + ": " + kShades[i]);
         // The bar's own Change event recomputes, and only when the value moves.
         connect(buttons[i], &KV_Button3::Click, bar, [bar, value] { bar->setValue(value); });
     }

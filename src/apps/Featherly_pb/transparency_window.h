@@ -47,7 +47,7 @@ class TransparencyWindow : public PluginWindow {
     void onLoad() override;
 
   private:
-    std::array<KV_Button3*, 3> addSideButtons(ScrollBar* bar, int x);
+    std::array<KV_Button3*, 3> addSideButtons(ScrollBar* bar, int x, const QString& level);
     void moveCentre(int button, double x, double y);
     void paintPad();
     void recompute();

@@ -1,5 +1,8 @@
 #include "apps/Plainout_px/raw_saver_window.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "forms/controls.h"
 #include "forms/kv_button.h"
 #include "forms/picture_box.h"
@@ -19,7 +22,18 @@ OptionButton* addOption(Form& form, PictureBox* group, const char* caption, int 
     return option;
 }
 
+// The save dialog starts in the per-user folder the programs share (the
+// host starts them there), not in whatever folder the host was started from.
+QString suggestedFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           "/wexfield/picture.raw";
+}
+
 }  // namespace
+
+QString rawFilePath(const QString& chosen) {
+    return QFileInfo(chosen).fileName().contains('.') ? chosen : chosen + ".raw";
+}
 
 RawSaverWindow::RawSaverWindow(HostObject& host, Services& services)
     : PluginWindow(host, services, WindowBorder::FixedTool, 195, 193,
@@ -36,6 +50,7 @@ RawSaverWindow::RawSaverWindow(HostObject& host, Services& services)
     big_ = addOption(*this, orderGroup_, "Big endian (Motorola)", 44, 28);
     rgb_->setValue(true);
     little_->setValue(true);
+    size_ = add<Label>(QString(), QRect(4, 153, 187, 14), Label::Centre);
     save_ = add<kv_button>("Save...", QRect(4, 168, 67, 21));
     cancel_ = add<kv_button>("Cancel", QRect(124, 168, 67, 21));
     timer_ = new OneShotTimer(this);
@@ -58,6 +73,11 @@ RawByteOrder RawSaverWindow::byteOrder() const {
 
 void RawSaverWindow::onLoad() {
     PrefsCallback(*this);
+    runGuarded(services(), [this] {
+        size_->setCaption(QString("Picture: %1 x %2 pixels")
+                              .arg(host().Wex_BufferWidth())
+                              .arg(host().Wex_BufferHeight()));
+    });
     timer_->setEnabled(true);
 }
 
@@ -73,12 +93,13 @@ void RawSaverWindow::save() {
     runGuarded(services(), [&] {
         const int32_t height = host().Wex_BufferHeight();
         const int32_t width = host().Wex_BufferWidth();
-        const QString path = host().Wex_RequestFile_save("Save a Raw file", "",
-                                                         "raw(*.raw)|*.raw|All files(*.*)|*.*");
-        if (path.isEmpty()) {
+        const QString chosen = host().Wex_RequestFile_save("Save a Raw file", suggestedFile(),
+                                                           "raw(*.raw)|*.raw|All files(*.*)|*.*");
+        if (chosen.isEmpty()) {
             done = true;
             return;
         }
+        const QString path = rawFilePath(chosen);
         PlaneSet picture;
         picture.r = host().Wex_GetRBuffer();
         picture.g = host().Wex_GetGBuffer();

@@ -7,6 +7,7 @@
 namespace wex {
 
 class kv_button;
+class Label;
 class OneShotTimer;
 class OptionButton;
 class PictureBox;
@@ -26,6 +27,8 @@ class RawSaverWindow : public PluginWindow {
     OptionButton* big() const { return big_; }
     kv_button* saveButton() const { return save_; }
     kv_button* cancelButton() const { return cancel_; }
+    // The picture's size, which a reader of the headerless file needs.
+    Label* sizeLabel() const { return size_; }
     OneShotTimer* refreshTimer() const { return timer_; }
 
   protected:
@@ -45,8 +48,13 @@ class RawSaverWindow : public PluginWindow {
     OptionButton* big_;
     kv_button* save_;
     kv_button* cancel_;
+    Label* size_;
     OneShotTimer* timer_;
 };
+
+// The file a save writes: `chosen`, with ".raw" added when its name has no
+// extension (the file has no header, so its name is all that says what it is).
+QString rawFilePath(const QString& chosen);
 
 // Start-up: hands the window to the host.
 bool startPlainout(HostObject& host, Services& services);

@@ -42,6 +42,10 @@ FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
     pad_->setBackColor(kBlack);
     pad_->setForeColor(kSizeCircleColour);
     pad_->setToolTip("Click and drag here to change size");
+    sizeReadout_ = addTo<Label>(pad_, QString(), QRect(2, 2, 127, 15), Label::Left);
+    sizeReadout_->setTransparent(true);
+    sizeReadout_->setForeColor(kSizeCircleColour);
+    sizeReadout_->hide();
     files_ = add<FileListBox>();
     files_->setGeometry(140, 8, 153, 128);
     files_->setPattern("*.lfs");
@@ -63,7 +67,10 @@ FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
         connect(slider, &HProp::Change, this, [this] { RenderBrush(); });
     connect(pad_, &Canvas::MouseMove, this,
             [this](int button, int, double x, double y) { sizeDrag(button, x, y); });
-    connect(pad_, &Canvas::MouseUp, this, [this] { RenderBrush(); });
+    connect(pad_, &Canvas::MouseUp, this, [this] {
+        sizeReadout_->hide();
+        RenderBrush();
+    });
     connect(editor_, &kv_button::Click, this, [this] { showEditor(); });
     connect(animated_, &kv_button::Click, this, [this] { openAnimated(); });
 }
@@ -101,6 +108,8 @@ void FxBrushWindow::sizeDrag(int button, double x, double y) {
         fxbrush::Distance(static_cast<float>(x), static_cast<float>(y), cx, cy));
     pad_->clear();
     pad_->circle(cx, cy, S_ / 2.0, pad_->foreColor());
+    sizeReadout_->setCaption(QString("%1 x %1").arg(S_));
+    sizeReadout_->show();
 }
 
 void FxBrushWindow::RenderBrush() {

@@ -15,6 +15,7 @@ namespace wex {
 class AnimatedBrushWindow;
 class FileListBox;
 class HProp;
+class Label;
 class kv_button;
 class PictureBox;
 
@@ -35,6 +36,8 @@ class FxBrushWindow : public PluginWindow {
     void PutBrush();
 
     PictureBox* pad() const { return pad_; }
+    // "80 x 80" on the pad while a drag sets the size, hidden otherwise.
+    Label* sizeReadout() const { return sizeReadout_; }
     FileListBox* fileList() const { return files_; }
     HProp* red() const { return red_; }
     HProp* green() const { return green_; }
@@ -61,6 +64,7 @@ class FxBrushWindow : public PluginWindow {
     PlaneSet brush_;
     halo::Halocaster caster_;
     PictureBox* pad_;
+    Label* sizeReadout_;
     FileListBox* files_;
     HProp* red_;
     HProp* green_;

@@ -154,19 +154,28 @@ TEST_F(EditorTest, EachEffectSetsUpItsSlidersAndPointer) {
     EXPECT_TRUE(c->sliders[5]->isHidden()) << "slot 6 is never used";
 }
 
+// Each slot with its readout, also when the slider held the value already
+// (the same effect again after "Reset", or an effect whose value the slider
+// had from the one before).
 TEST_F(EditorTest, EveryEffectOfTheCatalogueGetsExactlyItsSlots) {
     start();
     for (const CatalogueEntry& e : effectCatalogue()) {
         if (isGroupHeader(e.text)) continue;
         const QString entry = QString::fromUtf8(e.text.data(), static_cast<int>(e.text.size()));
         choose(entry);
-        for (int k = 0; k < kConfiguredSlots; ++k) {
-            const SlotSetup& s = e.params[static_cast<size_t>(k)];
-            ASSERT_EQ(!c->sliders[k]->isHidden(), s.used()) << entry.toStdString() << " " << k;
-            if (!s.used()) continue;
-            EXPECT_EQ(c->sliders[k]->value(), s.value) << entry.toStdString() << " " << k;
-            EXPECT_EQ(c->sliders[k]->min(), s.min);
-            EXPECT_EQ(c->sliders[k]->max(), s.max);
+        for (bool afterReset : {false, true}) {
+            if (afterReset) QTest::mouseClick(c->reset, Qt::LeftButton);
+            const std::string where = entry.toStdString() + (afterReset ? " after Reset" : "");
+            for (int k = 0; k < kConfiguredSlots; ++k) {
+                const SlotSetup& s = e.params[static_cast<size_t>(k)];
+                ASSERT_EQ(!c->sliders[k]->isHidden(), s.used()) << where << " " << k;
+                EXPECT_EQ(c->slotReadouts[k]->text(), s.used() ? QString::number(s.value) : "")
+                    << where << " " << k;
+                if (!s.used()) continue;
+                EXPECT_EQ(c->sliders[k]->value(), s.value) << where << " " << k;
+                EXPECT_EQ(c->sliders[k]->min(), s.min);
+                EXPECT_EQ(c->sliders[k]->max(), s.max);
+            }
         }
     }
 }

@@ -213,10 +213,14 @@ TEST_F(PanelTest, ControlsSitAtTheirDesignPlaces) {
             lineRows << line->y1();
         }
     }
-    EXPECT_EQ(labels, QStringList({"ForceField based on...", "Power", "Force drag"}));
+    // The captions, and the readouts of power and drag right of the sliders.
+    EXPECT_EQ(labels,
+              QStringList({"ForceField based on...", "Power", "Force drag", "1.0", "0.05"}));
     EXPECT_EQ(labelPlaces[0].topLeft(), QPoint(14, 12));
     EXPECT_EQ(labelPlaces[1].topLeft(), QPoint(-10, 80));
     EXPECT_EQ(labelPlaces[2].topLeft(), QPoint(-10, 104));
+    EXPECT_EQ(labelPlaces[3], QRect(229, 80, 22, 14));
+    EXPECT_EQ(labelPlaces[4], QRect(229, 104, 22, 14));
     EXPECT_EQ(labelPlaces[1].width(), 73);
     EXPECT_EQ(lineRows, QList<int>({64, 132}));
 }
@@ -255,6 +259,10 @@ TEST_F(PanelTest, SlidersSendOnlyTheSettings) {
     w->dragSlider()->setValue(40);
     EXPECT_EQ(h.host.calls(), QStringList({"Wex_SetFFSettings(2.5, 0.06, 0, 0, 0)",
                                            "Wex_SetFFSettings(2.5, 0.4, 0, 0, 0)"}));
+    // The numbers sent show beside the sliders.
+    EXPECT_EQ(w->powerReadout()->text(), "2.5");
+    EXPECT_EQ(w->dragReadout()->text(), "0.40");
+    EXPECT_TRUE(w->powerReadout()->isVisible());
     EXPECT_EQ(h.model.forceFieldSettings(), (host::ForceFieldSettings{2.5f, 0.4f, 0, 0, 0}));
     expectHostHolds(fields.ContourField);
     // A mode click sends the settings the sliders show.

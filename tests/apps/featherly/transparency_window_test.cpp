@@ -149,6 +149,14 @@ TEST_F(FeatherlyTest, EveryControlSitsAtItsPlace) {
     EXPECT_EQ(w->softness()->max(), 8);
     EXPECT_EQ(w->softness()->value(), 0);
     EXPECT_TRUE(w->wallpaper()->isHidden());
+    // The bars and swatches say what they set.
+    EXPECT_EQ(w->centreBar()->toolTip(), "Centre level");
+    EXPECT_EQ(w->edgeBar()->toolTip(), "Edge level");
+    const char* shades[] = {"white", "grey", "black"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c[i]->toolTip(), QString("Centre level: ") + shades[i]);
+        EXPECT_EQ(e[i]->toolTip(), QString("Edge level: ") + shades[i]);
+    }
 }
 
 TEST_F(FeatherlyTest, LoadThemesTheWindowFromThePens) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "apps/Starloom_pb/animated_brush_window.h"
+#include "forms/controls.h"
 #include "forms/file_list_box.h"
 #include "forms/hprop.h"
 #include "forms/kv_button.h"
@@ -124,15 +125,18 @@ TEST_F(StarloomTest, DraggingOnThePadSetsTheSizeAndLettingGoRenders) {
         QPointF to;
         int32_t S;
     } cases[] = {
-        {{65.5, 65.5}, 2},   // the pad's centre
+        {{65.5, 65.5}, 8},   // the pad's centre: the smallest size
         {{106, 65.5}, 80},   // 40.5 pixels: round(40.5) is 40
         {{20, 65.5}, 92},    // 45.5 pixels: round(45.5) is 46
         {{65.5, 24.5}, 82},  // 41 pixels
-        {{65, 66}, 2},       // 0.7 pixels: round gives 1
+        {{65, 66}, 8},       // 0.7 pixels: round gives 1
     };
     for (const auto& c : cases) {
         drag(c.to);
         EXPECT_EQ(w->brushSize(), c.S) << c.to.x() << "," << c.to.y();
+        // The size shows on the pad while the drag goes on.
+        EXPECT_TRUE(w->sizeReadout()->isVisible());
+        EXPECT_EQ(w->sizeReadout()->text(), QString("%1 x %1").arg(c.S));
         // The circle of the new size around the centre (65.5, 65.5), which
         // the pad draws at pixel (66, 66), in the pad's drawing colour.
         const int32_t colour = w->pad()->foreColor();
@@ -141,6 +145,7 @@ TEST_F(StarloomTest, DraggingOnThePadSetsTheSizeAndLettingGoRenders) {
         EXPECT_EQ(w->pad()->point(66 + c.S / 2 + 1, 66), 0) << c.S;
         host.clear();
         release(c.to);
+        EXPECT_FALSE(w->sizeReadout()->isVisible());
         EXPECT_EQ(host.calls(), putBrushCalls(c.S));
         EXPECT_EQ(hostBrush().r.xBound(), c.S);
         EXPECT_EQ(
@@ -271,6 +276,29 @@ TEST_F(StarloomTest, AFileThatCannotBeRenderedIsExplainedAndSendsNoBrush) {
         // The pad is cleared rather than left showing the last brush.
         EXPECT_EQ(w->pad()->point(65, 65), 0);
     }
+}
+
+// Every value in range, and still hundreds of thousands of stars each as big
+// as the picture: refused at once with a message, the host's brush kept, and
+// the window goes on rendering what it can.
+TEST_F(StarloomTest, AStarFieldThatWouldTakeMinutesIsRefusedAtOnce) {
+    folder.write("crowded.lfs",
+                 "lfs 1\n[stars]\nradius = 4\ndensity = 20000\nsize_min = 0.5\n"
+                 "size_max = 0.5\nspikes = 1\n");
+    ASSERT_NE(start(), nullptr);
+    const PlaneSet before = hostBrush();
+    host.clear();
+    pick("crowded.lfs");
+    const QStringList messages = h.serviceMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("crowded.lfs: the star field's 251327 stars would cover"))
+        << messages[0].toStdString();
+    EXPECT_TRUE(host.calls().isEmpty()) << host.calls().join("; ").toStdString();
+    EXPECT_EQ(hostBrush(), before);
+
+    pick(folder.names().front());
+    EXPECT_EQ(h.serviceMessages().size(), 1);
+    EXPECT_TRUE(host.calls().join(";").contains("Wex_CreateEmptyBrush"));
 }
 
 TEST_F(StarloomTest, WithNoSettingsFilesNothingRendersUntilOneIsPicked) {
