@@ -33,14 +33,7 @@ using testing::waitFor;
 using testing::callLog;
 using testing::controlCall;
 
-PlaneSet hostBrush(HostObject& host) {
-    PlaneSet brush;
-    brush.r = host.Wex_GetBrushRBuffer();
-    brush.g = host.Wex_GetBrushGBuffer();
-    brush.b = host.Wex_GetBrushBBuffer();
-    brush.a = host.Wex_GetBrushABuffer();
-    return brush;
-}
+using testing::hostBrush;
 
 TEST(StarloomEndToEnd, StartsOnTheFirstSampleMakesItTheHostsBrushAndEndsWhenUnloaded) {
     const SampleFolder folder;
