@@ -49,6 +49,10 @@ void kv_button::paintEvent(QPaintEvent*) {
     QColor text = captionColourOn(backColor());
     if (!isEnabled()) text.setAlpha(110);
     painter.setPen(text);
+    // A toggle that is on is framed in its caption's colour: a theme may give
+    // the bevel's light and dark one colour and the face no gradient, and the
+    // sunken look alone would then not tell on from off.
+    if (isToggle() && isOn()) painter.drawRect(rect().adjusted(2, 2, -3, -3));
     // The caption sinks with the face, as a pressed key does.
     const QRect captionRect = sunken ? rect().translated(1, 1) : rect();
     painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine, caption_);

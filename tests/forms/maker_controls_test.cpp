@@ -265,6 +265,27 @@ TEST_F(ButtonTest, FaceAndBevelFollowTheColours) {
     EXPECT_EQ(qGreen(button.grab().toImage().pixel(0, 0)), 0);
 }
 
+// Themed with one colour for the bevel and a flat face, as the force field
+// window's mode buttons are, an option that is on still stands out.
+TEST_F(ButtonTest, AToggleThatIsOnStandsOutWhateverTheTheme) {
+    button.setBackColor(0x202020);
+    button.setHighlight(0x808080);
+    button.setShadow(0x808080);
+    button.setGradient(1.0f);
+    button.setToggle(true);
+    const QImage off = button.grab().toImage();
+    button.setOn(true);
+    const QImage on = button.grab().toImage();
+    int differing = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            differing += on.pixel(x, y) != off.pixel(x, y);
+    EXPECT_GT(differing, on.width() + on.height()) << "more than a caption's shift";
+    // The frame is in the caption's colour, light on this dark face.
+    EXPECT_GT(qGray(on.pixel(2, on.height() / 2)), 160);
+    EXPECT_LT(qGray(off.pixel(2, off.height() / 2)), 60);
+}
+
 TEST(KV_Button3, ToggleValueReadsMinusOneWhenOn) {
     KV_Button3 button;
     showAtSize(button, 23, 23);
