@@ -46,46 +46,28 @@ std::string usageFor(const std::string& subcommand) {
     return "usage: wexfield SUBCOMMAND ... (wexfield --help lists them)";
 }
 
-// "3,4" or "3x4" as two numbers.
+// "3,4", "3x4" or "200,180,255": exactly `count` numbers between separators.
 template <typename T>
-std::pair<T, T> numberPair(const std::string& text, const std::string& what, char separator) {
-    const auto at = text.find(separator);
-    try {
-        if (at == std::string::npos) throw std::invalid_argument(text);
-        size_t used = 0;
-        const std::string a = text.substr(0, at), b = text.substr(at + 1);
-        T first, second;
-        if constexpr (std::is_same_v<T, float>) {
-            first = std::stof(a, &used);
-            if (used != a.size()) throw std::invalid_argument(a);
-            second = std::stof(b, &used);
-        } else {
-            first = std::stoi(a, &used);
-            if (used != a.size()) throw std::invalid_argument(a);
-            second = std::stoi(b, &used);
-        }
-        if (used != b.size()) throw std::invalid_argument(b);
-        return {first, second};
-    } catch (const std::logic_error&) {
-        throw usageError(what + " takes two numbers as A" + std::string(1, separator) +
-                         "B, not \"" + text + "\"");
-    }
-}
-
-std::vector<int> numberList(const std::string& text, const std::string& what) {
-    std::vector<int> numbers;
+std::vector<T> numbers(const std::string& text, const std::string& what, size_t count,
+                       char separator = ',') {
+    std::vector<T> values;
     std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) {
-        try {
+    try {
+        for (std::string item; std::getline(in, item, separator);) {
             size_t used = 0;
-            numbers.push_back(std::stoi(item, &used));
+            if constexpr (std::is_same_v<T, float>)
+                values.push_back(std::stof(item, &used));
+            else
+                values.push_back(std::stoi(item, &used));
             if (used != item.size()) throw std::invalid_argument(item);
-        } catch (const std::logic_error&) {
-            throw usageError(what + " takes whole numbers separated by commas, not \"" + text +
-                             "\"");
         }
+    } catch (const std::logic_error&) {
+        values.clear();
     }
-    return numbers;
+    if (values.size() != count)
+        throw usageError(what + " takes " + std::to_string(count) + " numbers separated by \"" +
+                         std::string(1, separator) + "\", not \"" + text + "\"");
+    return values;
 }
 
 void printSummary(const Report& report, bool json, bool quiet) {
@@ -196,21 +178,9 @@ int runCommandLine(int argc, char** argv) {
                          "X0,Y0,Z0,X1,Y1,Z1: the box a .fga fills (the picture's size, centred)");
     fieldCmd->callback([&] {
         if (!bounds.empty()) {
-            std::array<float, 6> b{};
-            std::stringstream in(bounds);
-            size_t n = 0;
-            for (std::string item; std::getline(in, item, ',');) {
-                try {
-                    size_t used = 0;
-                    if (n < b.size()) b[n] = std::stof(item, &used);
-                    if (used != item.size()) throw std::invalid_argument(item);
-                } catch (const std::logic_error&) {
-                    throw usageError("--bounds takes six numbers, not \"" + bounds + "\"");
-                }
-                ++n;
-            }
-            if (n != b.size()) throw usageError("--bounds takes six numbers: X0,Y0,Z0,X1,Y1,Z1");
-            field.bounds = b;
+            const std::vector<float> b = numbers<float>(bounds, "--bounds", 6);
+            field.bounds.emplace();
+            std::copy(b.begin(), b.end(), field.bounds->begin());
         }
         job = [&](Report& r) { runField(field, common, r); };
     });
@@ -227,8 +197,11 @@ int runCommandLine(int argc, char** argv) {
     featherCmd->add_option("--edge-level", feather.edgeLevel, "Opacity at the edges, 0-255");
     featherCmd->add_option("--softness", feather.softness, "Softening radius, 0-8");
     featherCmd->callback([&] {
-        if (!centre.empty())
-            std::tie(feather.centreX, feather.centreY) = numberPair<float>(centre, "--centre", ',');
+        if (!centre.empty()) {
+            const std::vector<float> c = numbers<float>(centre, "--centre", 2);
+            feather.centreX = c[0];
+            feather.centreY = c[1];
+        }
         job = [&](Report& r) { runFeather(feather, common, r); };
     });
 
@@ -246,13 +219,13 @@ int runCommandLine(int argc, char** argv) {
     fxCmd->add_option("--streak-speed", fx.streakSpeed, "Turning per frame, 0-100 (10)");
     fxCmd->callback([&] {
         if (!colour.empty()) {
-            const std::vector<int> c = numberList(colour, "--colour");
-            if (c.size() != 3) throw usageError("--colour takes three numbers: R,G,B");
+            const std::vector<int> c = numbers<int>(colour, "--colour", 3);
             fx.red = c[0], fx.green = c[1], fx.blue = c[2];
         }
         if (!noise.empty()) {
-            const std::vector<int> n = numberList(noise, "--noise");
-            if (n.empty() || n.size() > 2) throw usageError("--noise takes AMOUNT or AMOUNT,TYPE");
+            // AMOUNT, or AMOUNT,TYPE.
+            const std::vector<int> n =
+                numbers<int>(noise, "--noise", noise.find(',') == std::string::npos ? 1 : 2);
             fx.noiseAmount = n[0];
             if (n.size() == 2) fx.noiseType = n[1];
         }
@@ -270,7 +243,9 @@ int runCommandLine(int argc, char** argv) {
     CLI::Option* countOption =
         sheetCmd->add_option("--count", count, "How many cells to take, row by row (all)");
     sheetCmd->callback([&] {
-        std::tie(sheet.across, sheet.down) = numberPair<int>(grid, "--grid", 'x');
+        const std::vector<int> cells = numbers<int>(grid, "--grid", 2, 'x');
+        sheet.across = cells[0];
+        sheet.down = cells[1];
         if (countOption->count()) sheet.count = count;
         job = [&](Report& r) { runSheet(sheet, common, r); };
     });

@@ -74,13 +74,6 @@ class LibraryThreads {
     int saved_;
 };
 
-PlaneSet framePlanes(const FrameStackSet& frames, int32_t f) {
-    PlaneSet p;
-    for (int c = 0; c < 4; ++c)
-        p.channel(c) = frames.channel(c).framePlane(f);
-    return p;
-}
-
 }  // namespace
 
 void runEffect(const EffectRequest& request, const std::vector<std::string>& inputs,
@@ -269,8 +262,7 @@ void runSheet(const SheetOptions& options, const CommonOptions& common, Report& 
     report.width = frames.r.xBound();
     report.height = frames.r.yBound();
     runIntoSink(
-        frames.r.frames(), true, common, [&](int f, int) { return framePlanes(frames, f); },
-        report);
+        frames.r.frames(), true, common, [&](int f, int) { return frames.frame(f); }, report);
 }
 
 void runRaw(const RawOptions& options, const CommonOptions& common, Report& report) {

@@ -106,6 +106,16 @@ std::string numberText(const nlohmann::json& v) {
     return v.dump();
 }
 
+const std::array<Plane, 8>& hostGradients() {
+    static const std::array<Plane, 8> gradients = host::demo::gradients();
+    return gradients;
+}
+
+const Plane& hostPaper() {
+    static const Plane paper = host::demo::paperBump();
+    return paper;
+}
+
 }  // namespace
 
 const CatalogueEntry& findEffectNamed(std::string_view typed) {
@@ -272,10 +282,7 @@ Slots EffectJob::sliderSlots() const {
 }
 
 StandaloneEffectHost::StandaloneEffectHost(int32_t width, int32_t height)
-    : width_(width),
-      height_(height),
-      gradients_(host::demo::gradients()),
-      paper_(host::demo::paperBump()) {}
+    : width_(width), height_(height), gradients_(hostGradients()), paper_(hostPaper()) {}
 
 Plane StandaloneEffectHost::gradient(int16_t index) {
     if (index < 0 || index >= static_cast<int16_t>(gradients_.size()))

@@ -79,8 +79,9 @@ class StandaloneEffectHost : public EffectHost {
   private:
     int32_t width_;
     int32_t height_;
-    std::array<Plane, 8> gradients_;
-    Plane paper_;
+    // The host's own, made once for every worker of the run.
+    const std::array<Plane, 8>& gradients_;
+    const Plane& paper_;
 };
 
 // One worker's own frame store and effect state. A run whose effect depends

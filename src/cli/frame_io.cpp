@@ -44,16 +44,26 @@ QString suffixOf(const QString& path) {
     return QFileInfo(path).suffix().toLower();
 }
 
+// The suffixes of the pictures read and written: the host's own codecs and
+// whatever Qt's plug-ins handle, asked once.
 bool isReadablePictureSuffix(const QString& suffix) {
-    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa", "gih"};
-    return extra.contains(suffix) ||
-           QImageReader::supportedImageFormats().contains(suffix.toUtf8());
+    static const std::set<QString> suffixes = [] {
+        std::set<QString> s = {"bmp", "dib", "tga", "targa", "gih"};
+        for (const QByteArray& f : QImageReader::supportedImageFormats())
+            s.insert(QString::fromLatin1(f));
+        return s;
+    }();
+    return suffixes.contains(suffix);
 }
 
 bool isWritablePictureSuffix(const QString& suffix) {
-    static const std::set<QString> extra = {"bmp", "dib", "tga", "targa"};
-    return extra.contains(suffix) ||
-           QImageWriter::supportedImageFormats().contains(suffix.toUtf8());
+    static const std::set<QString> suffixes = [] {
+        std::set<QString> s = {"bmp", "dib", "tga", "targa"};
+        for (const QByteArray& f : QImageWriter::supportedImageFormats())
+            s.insert(QString::fromLatin1(f));
+        return s;
+    }();
+    return suffixes.contains(suffix);
 }
 
 QStringList folderPictures(const QString& folder) {
@@ -201,8 +211,7 @@ class WebpSink : public FrameSink {
     bool inOrder() const override { return true; }
     void write(int frame, const PlaneSet& planes) override {
         if (frame == 0) frames_ = FrameStackSet(planes.r.xBound(), planes.r.yBound(), count_ - 1);
-        for (int c = 0; c < 4; ++c)
-            frames_.channel(c).setFrame(frame, planes.channel(c));
+        frames_.setFrame(frame, planes);
     }
     void commit() override {
         try {
@@ -290,10 +299,7 @@ QString FrameSource::name(int frame) const {
 PlaneSet FrameSource::read(int frame) const {
     const Frame& f = frames_[static_cast<size_t>(frame)];
     if (!f.cells) return readPicture(f.file);
-    PlaneSet planes;
-    for (int c = 0; c < 4; ++c)
-        planes.channel(c) = f.cells->channel(c).framePlane(f.cell);
-    return planes;
+    return f.cells->frame(f.cell);
 }
 
 std::unique_ptr<FrameSink> openSink(const QString& output, int frameCount,

@@ -97,4 +97,16 @@ void FrameStack::setFrame(int32_t f, const Plane& p) {
     if (!p.empty()) std::memcpy(frame(f), p.data(), frameSize_);
 }
 
+PlaneSet FrameStackSet::frame(int32_t f) const {
+    PlaneSet p;
+    for (int c = 0; c < 4; ++c)
+        p.channel(c) = channel(c).framePlane(f);
+    return p;
+}
+
+void FrameStackSet::setFrame(int32_t f, const PlaneSet& planes) {
+    for (int c = 0; c < 4; ++c)
+        channel(c).setFrame(f, planes.channel(c));
+}
+
 }  // namespace wex

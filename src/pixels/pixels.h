@@ -319,6 +319,9 @@ struct FrameStackSet {
 
     FrameStack& channel(int i) { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
     const FrameStack& channel(int i) const { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
+    // Frame f of all four channels as one picture, and back (see FrameStack).
+    PlaneSet frame(int32_t f) const;
+    void setFrame(int32_t f, const PlaneSet& planes);
     bool operator==(const FrameStackSet&) const = default;
 };
 

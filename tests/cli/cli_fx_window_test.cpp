@@ -71,10 +71,7 @@ TEST_F(CliAgainstFxBrush, StillAndAnimatedBrushesAreTheWindowsOnes) {
     animated.noiseSpeed = 25;
     animated.streakSpeed = a->streakSpeed()->value();
     const PlaneSet last = run(animated, "anim_%d.png", 4);
-    PlaneSet hostLast;
-    for (int c = 0; c < 4; ++c)
-        hostLast.channel(c) = h.model.animBrush().channel(c).framePlane(3);
-    expectSamePixels(last, hostLast, "frame 4");
+    expectSamePixels(last, h.model.animBrush().frame(3), "frame 4");
 }
 
 }  // namespace

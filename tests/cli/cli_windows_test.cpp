@@ -41,13 +41,6 @@ void expectSamePixels(const PlaneSet& a, const PlaneSet& b, const std::string& w
                     << what << " channel " << c << " at " << x << "," << y;
 }
 
-PlaneSet framePlanes(const FrameStackSet& frames, int32_t f) {
-    PlaneSet p;
-    for (int c = 0; c < 4; ++c)
-        p.channel(c) = frames.channel(c).framePlane(f);
-    return p;
-}
-
 cli::CommonOptions outputTo(const QString& path) {
     cli::CommonOptions o;
     o.outputPath = path.toStdString();
@@ -76,7 +69,7 @@ TEST_F(CliAgainstEditor, KeyedEffectsOfEveryGroupGiveTheEditorsFrames) {
     QDir dir(temp.path());
     for (int32_t f = 0; f < kFrames; ++f)
         cli::writePicture(dir.filePath(QString("in_%1.png").arg(f, 2, 10, QChar('0'))),
-                          framePlanes(frames, f));
+                          frames.frame(f));
 
     for (const char* effect : {"Color adjustment", "Posterize", "Gaussian blur", "Unsharp mask",
                                "Perlin noise", "Transform", "Mosaic", "Deinterlace", "Wet paint"}) {
@@ -109,7 +102,7 @@ TEST_F(CliAgainstEditor, KeyedEffectsOfEveryGroupGiveTheEditorsFrames) {
         ASSERT_EQ(report.frames, kFrames);
         for (int32_t f = 0; f < kFrames; ++f)
             expectSamePixels(cli::readPicture(QString::asprintf(out.toLocal8Bit(), f + 1)),
-                             framePlanes(rendered, f), "frame " + std::to_string(f));
+                             rendered.frame(f), "frame " + std::to_string(f));
         QTest::mouseClick(c->clearKeys, Qt::LeftButton);
     }
 }

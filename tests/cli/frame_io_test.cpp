@@ -28,13 +28,6 @@ FrameStackSet someFrames(int32_t w, int32_t h, int32_t count) {
     return f;
 }
 
-PlaneSet frameOf(const FrameStackSet& f, int32_t i) {
-    PlaneSet p;
-    for (int c = 0; c < 4; ++c)
-        p.channel(c) = f.channel(c).framePlane(i);
-    return p;
-}
-
 class FrameFiles : public ::testing::Test {
   protected:
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -48,19 +41,19 @@ TEST_F(FrameFiles, AnImagePipeWrittenFrameByFrameHasTheFormatsBytes) {
         auto sink = openSink(path("walk.gih"), 4, {});
         EXPECT_TRUE(sink->inOrder());
         for (int f = 0; f < 4; ++f)
-            sink->write(f, frameOf(frames, f));
+            sink->write(f, frames.frame(f));
         sink->commit();
     }
     const std::vector<uint8_t> expected = formats::encodeGih(frames, "walk");
     EXPECT_EQ(formats::readFileBytes(path("walk.gih").toStdString(), 1 << 20), expected);
 
     // Read back as the inputs of a run, between two pictures.
-    writePicture(path("a.png"), frameOf(frames, 3));
+    writePicture(path("a.png"), frames.frame(3));
     const FrameSource source = FrameSource::gather(
         {path("a.png").toStdString(), path("walk.gih").toStdString(), path("a.png").toStdString()});
     ASSERT_EQ(source.count(), 6);
     for (int f = 0; f < 4; ++f)
-        EXPECT_EQ(source.read(f + 1), frameOf(frames, f)) << f;
+        EXPECT_EQ(source.read(f + 1), frames.frame(f)) << f;
     EXPECT_EQ(source.name(2), path("walk.gih") + " (cell 2)");
 }
 
@@ -70,8 +63,8 @@ TEST_F(FrameFiles, ARunThatDoesNotFinishLeavesNothing) {
          {QString("seq_%03d.png"), QString("walk.gih"), QString("w.webp")}) {
         {
             auto sink = openSink(path(output), 3, {});
-            sink->write(0, frameOf(frames, 0));
-            if (!sink->inOrder()) sink->write(2, frameOf(frames, 2));
+            sink->write(0, frames.frame(0));
+            if (!sink->inOrder()) sink->write(2, frames.frame(2));
         }  // no commit: the run failed at frame 1
         EXPECT_TRUE(files().isEmpty())
             << output.toStdString() << ": " << files().join(' ').toStdString();

@@ -56,8 +56,7 @@ void HostModel::loadAnimBrush(const QStringList& paths) {
                                         .arg(planes.r.yBound())
                                         .arg(w)
                                         .arg(h));
-        for (int c = 0; c < 4; ++c)
-            frames.channel(c).setFrame(f, planes.channel(c));
+        frames.setFrame(f, planes);
     }
     wholeStep("Load animated brush", [&] {
         willChange(Part::Brush, QStringLiteral("brush"), Keep::Replaced);
@@ -76,10 +75,7 @@ int HostModel::saveAnimBrush(const QString& pattern) const {
                                     .arg(pattern));
     requireAnimBrush(method);
     for (int32_t f = 0; f < anim_.r.frames(); ++f) {
-        PlaneSet frame;
-        for (int c = 0; c < 4; ++c)
-            frame.channel(c) = anim_.channel(c).framePlane(f);
-        writePlanes(method, names->name(f), frame);
+        writePlanes(method, names->name(f), anim_.frame(f));
     }
     return anim_.r.frames();
 }
