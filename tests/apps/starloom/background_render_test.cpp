@@ -270,12 +270,14 @@ TEST_F(AnimatedBackgroundTest, CancelStopsTheRunAndSendsNothing) {
         way.cancel(*a);
         EXPECT_FALSE(a->running()) << way.how;
         EXPECT_TRUE(a->worker().waitForThread(5000)) << way.how;
+        // A closed window is deleted by the next turn of the event loop.
+        const bool closed = !a->isLoaded();
         QTest::qWait(100);
         EXPECT_TRUE(host.calls().isEmpty()) << way.how;
         EXPECT_TRUE(h.serviceMessages().isEmpty()) << way.how;
         EXPECT_EQ(h.model.animBrush(), animBefore) << way.how;
         EXPECT_EQ(hostBrush(), brushBefore) << way.how;
-        if (!a->isLoaded()) {
+        if (closed) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             a = w->animatedWindow();
             EXPECT_EQ(a, nullptr);
