@@ -1,5 +1,6 @@
 #include "halo/render_worker.h"
 
+#include <QCoreApplication>
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,13 @@ namespace wex::halo {
 RenderWorker::RenderWorker(Halocaster& caster) : caster_(caster) {
     thread_.setMaxThreadCount(1);
     thread_.setObjectName("halo render");
+    // A program may end with its windows still standing (its host gone): the
+    // render must not outlive what it reads as the program winds down.
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            cancel();
+            thread_.waitForDone();
+        });
 }
 
 RenderWorker::~RenderWorker() {

@@ -8,8 +8,8 @@
 // Render(). There is one render at a time: start() while one runs cancels
 // that one, so the outcome of an older request never lands after a newer
 // one. A cancelled render delivers nothing, and its thread stops within a
-// row's work (render.h). Destroying the worker cancels and waits for its
-// thread.
+// row's work (render.h). Destroying the worker, or the application's
+// event loop coming to its end, cancels and waits for its thread.
 #pragma once
 
 #include <QObject>

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <fstream>
 #include <memory>
@@ -133,6 +134,17 @@ TEST_F(RenderWorkerTest, DestroyedWhileRenderingItStopsAndDeliversNothing) {
     QTest::qWait(50);
     worker_.reset();
     QTest::qWait(50);
+    EXPECT_EQ(raised_, 0);
+}
+
+TEST_F(RenderWorkerTest, TheProgramComingToItsEndStopsTheRender) {
+    askHeavy();
+    worker_->start();
+    QTimer::singleShot(50, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_FALSE(worker_->busy());
+    EXPECT_TRUE(worker_->waitForThread(0)) << "the thread is done before exec() returns";
+    QCoreApplication::processEvents();
     EXPECT_EQ(raised_, 0);
 }
 
