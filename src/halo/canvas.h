@@ -4,11 +4,13 @@
 
 #include "halo/layers.h"
 #include "halo/noise.h"
+#include "halo/render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -20,14 +22,16 @@ inline constexpr double kTau = 2 * std::numbers::pi;
 // and flicker; it is drawn this wide instead, dimmer by the same ratio.
 inline constexpr double kThinnestPixels = 0.7;
 
-// Linear light, one Rgb per picture pixel, rows of `width` pixels.
+// Linear light, one Rgb per picture pixel, rows of `width` pixels. It carries
+// the render's stop, which painters look at once a row (stopPoint()).
 class LightCanvas {
   public:
-    LightCanvas(int32_t width, int32_t height)
+    LightCanvas(int32_t width, int32_t height, std::stop_token stop = {})
         : width_(width),
           height_(height),
           unit_(std::min(width, height) / 2.0),
-          light_(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
+          light_(static_cast<size_t>(width) * static_cast<size_t>(height)),
+          stop_(std::move(stop)) {}
 
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
@@ -42,6 +46,11 @@ class LightCanvas {
         p.b += c.b * v;
     }
 
+    // Throws RenderCancelled once the render's stop is requested.
+    void stopPoint() const {
+        if (stop_.stop_requested()) throw RenderCancelled();
+    }
+
     // Pixel coordinates of a point given in units.
     double pixelX(double u) const { return width_ / 2.0 + u * unit_; }
     double pixelY(double v) const { return height_ / 2.0 + v * unit_; }
@@ -50,6 +59,7 @@ class LightCanvas {
     int32_t width_, height_;
     double unit_;
     std::vector<Rgb> light_;
+    std::stop_token stop_;
 };
 
 // A half-open rectangle of pixels.
@@ -123,8 +133,10 @@ inline std::pair<int, int> runWithin(const float* along, const float* across, in
 
 // Calls paint(x, y, along, across) for every pixel of the box.
 template <typename Paint>
-void forEachPixel(const PixelBox& box, const Placement& placement, Paint&& paint) {
+void forEachPixel(const LightCanvas& canvas, const PixelBox& box, const Placement& placement,
+                  Paint&& paint) {
     for (int32_t y = box.y0; y < box.y1; ++y) {
+        canvas.stopPoint();
         for (int32_t x = box.x0; x < box.x1; ++x) {
             double along, across;
             placement.local(x, y, along, across);

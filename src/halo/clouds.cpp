@@ -66,6 +66,7 @@ void paintNebula(const Layer& layer, const FrameTime& time, LightCanvas& canvas)
     std::vector<float> p(n), q(n), wu(n), wv(n), dense(n);
     CoarseRow coarse(n);
     for (int32_t y = box.y0; y < box.y1; ++y) {
+        canvas.stopPoint();
         place.localRow(box.x0, y, n, p.data(), q.data());
         const auto [first, last] = runWithin(p.data(), q.data(), n, radius);
         const int count = last - first;
@@ -106,6 +107,7 @@ void paintSpiral(const Layer& layer, const FrameTime& time, LightCanvas& canvas)
     const int n = box.x1 - box.x0;
     std::vector<float> p(n), q(n), knot(n);
     for (int32_t y = box.y0; y < box.y1; ++y) {
+        canvas.stopPoint();
         place.localRow(box.x0, y, n, p.data(), q.data());
         const auto [first, last] = runWithin(p.data(), q.data(), n, radius);
         if (last <= first) continue;

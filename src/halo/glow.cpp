@@ -52,10 +52,11 @@ void paintGlow(const Layer& layer, const FrameTime&, LightCanvas& canvas) {
     const auto falloff = static_cast<float>(layer.number("falloff"));
     const Rgb colour = layer.colour("colour");
     const double inverse = 1 / radius;
-    forEachPixel(place.box(radius, canvas), place, [&](int32_t x, int32_t y, double p, double q) {
-        const auto t = static_cast<float>(std::sqrt(p * p + q * q) * inverse);
-        if (t < 1) canvas.add(x, y, colour, intensity * std::pow(1 - t, falloff));
-    });
+    forEachPixel(canvas, place.box(radius, canvas), place,
+                 [&](int32_t x, int32_t y, double p, double q) {
+                     const auto t = static_cast<float>(std::sqrt(p * p + q * q) * inverse);
+                     if (t < 1) canvas.add(x, y, colour, intensity * std::pow(1 - t, falloff));
+                 });
 }
 
 void paintRing(const Layer& layer, const FrameTime& time, LightCanvas& canvas) {
@@ -69,17 +70,18 @@ void paintRing(const Layer& layer, const FrameTime& time, LightCanvas& canvas) {
     const RingClumps around(static_cast<uint32_t>(layer.whole("seed")));
     const double turned = layer.number("turn") / 360 * time.streaks;
     const double reach = 3 * drawn;
-    forEachPixel(
-        place.box(radius + reach, canvas), place, [&](int32_t x, int32_t y, double p, double q) {
-            const double off = std::sqrt(p * p + q * q) - radius;
-            if (std::abs(off) >= reach) return;
-            float v = intensity * static_cast<float>(std::exp(-(off * off) / (drawn * drawn)));
-            if (clumps > 0) {
-                const float n = around.at(std::atan2(q, p) / kTau - turned);
-                v *= 1 - clumps + clumps * 2.2f * n * n;
-            }
-            canvas.add(x, y, colour, v);
-        });
+    forEachPixel(canvas, place.box(radius + reach, canvas), place,
+                 [&](int32_t x, int32_t y, double p, double q) {
+                     const double off = std::sqrt(p * p + q * q) - radius;
+                     if (std::abs(off) >= reach) return;
+                     float v =
+                         intensity * static_cast<float>(std::exp(-(off * off) / (drawn * drawn)));
+                     if (clumps > 0) {
+                         const float n = around.at(std::atan2(q, p) / kTau - turned);
+                         v *= 1 - clumps + clumps * 2.2f * n * n;
+                     }
+                     canvas.add(x, y, colour, v);
+                 });
 }
 
 }  // namespace wex::halo

@@ -17,7 +17,7 @@ double cyclesOf(int16_t frame, float speed) {
     return std::isfinite(speed) ? frame * static_cast<double>(speed) / kFramesPerCycle : 0.0;
 }
 
-bool sizeAllowed(int16_t side) {
+bool sizeAllowed(int32_t side) {
     return side >= 1 && side <= kMaxRenderSize;
 }
 
@@ -45,40 +45,56 @@ RenderRequest Halocaster::request() const {
     return r;
 }
 
-void Halocaster::Render() {
-    lastError_.clear();
-    result_ = {};
-    if (!sizeAllowed(RenderWidth) || !sizeAllowed(RenderHeight)) {
-        lastError_ = "the render size " + std::to_string(RenderWidth) + " x " +
-                     std::to_string(RenderHeight) + " is outside 1 to " +
-                     std::to_string(kMaxRenderSize);
-        return finish();
+RenderJob Halocaster::job() const {
+    RenderJob job;
+    job.file_ = SettingsFile;
+    job.path_ = settingsPath();
+    job.request_ = request();
+    return job;
+}
+
+std::optional<RenderOutcome> RenderJob::run(std::stop_token stop) const {
+    if (stop.stop_requested()) return std::nullopt;
+    const RenderRequest& r = request_;
+    RenderOutcome out;
+    if (!sizeAllowed(r.width) || !sizeAllowed(r.height)) {
+        out.error = "the render size " + std::to_string(r.width) + " x " +
+                    std::to_string(r.height) + " is outside 1 to " + std::to_string(kMaxRenderSize);
+        return out;
     }
-    const RenderRequest r = request();
     try {
-        const LfsResult loaded = SettingsFile.empty()
+        const LfsResult loaded = file_.empty()
                                      ? LfsResult{std::nullopt, "no settings file is selected"}
-                                     : loadLfs(settingsPath());
+                                     : loadLfs(path_);
         if (loaded.effect) {
-            result_ = renderLight(*loaded.effect, r);
-            return finish();
+            out.result = renderLight(*loaded.effect, r, std::move(stop));
+            return out;
         }
-        lastError_ = loaded.error;
+        out.error = loaded.error;
+    } catch (const RenderCancelled&) {
+        return std::nullopt;
     } catch (const WorkRefused& e) {
-        lastError_ = SettingsFile + ": " + e.what();
+        out.error = file_ + ": " + e.what();
     } catch (const std::exception& e) {
-        lastError_ = std::string("the render failed: ") + e.what();
+        out.error = std::string("the render failed: ") + e.what();
     }
-    result_ = {Plane(r.width, r.height), Plane(r.width, r.height), Plane(r.width, r.height)};
-    finish();
+    out.result = {Plane(r.width, r.height), Plane(r.width, r.height), Plane(r.width, r.height)};
+    return out;
+}
+
+void Halocaster::Render() {
+    // Without a stop the job always has an outcome.
+    deliver(*job().run());
+}
+
+void Halocaster::deliver(RenderOutcome outcome) {
+    result_ = std::move(outcome.result);
+    lastError_ = std::move(outcome.error);
+    if (DoneDoRender) DoneDoRender();
 }
 
 void Halocaster::ShowEditor() {
     if (editor) editor(*this);
-}
-
-void Halocaster::finish() {
-    if (DoneDoRender) DoneDoRender();
 }
 
 }  // namespace wex::halo

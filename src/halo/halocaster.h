@@ -17,6 +17,12 @@
 // size, or an empty one when the size itself was refused, and lastError()
 // says why. DoneDoRender is raised once for every Render(), failed or not,
 // before Render() returns.
+//
+// A render can also run elsewhere: job() takes what the properties ask for
+// at that moment, the job runs on any thread (and can be stopped there), and
+// deliver() hands its outcome back to the caster, which then raises
+// DoneDoRender as after Render(). render_worker.h does this on a thread of
+// its own for windows that must not wait.
 #pragma once
 
 #include "halo/render.h"
@@ -24,6 +30,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 namespace wex::halo {
@@ -36,6 +44,28 @@ inline constexpr int16_t kMaxRenderSize = 4096;
 // after a whole cycle, so a brush of n frames loops seamlessly whenever
 // n x speed is a whole multiple of kFramesPerCycle.
 inline constexpr double kFramesPerCycle = 300;
+
+// What one render gave: the picture and why it is black or empty, or an
+// empty error after a good render.
+struct RenderOutcome {
+    RgbPlanes result;
+    std::string error;
+};
+
+// One render as the caster's properties asked for it, independent of the
+// caster from then on.
+class RenderJob {
+  public:
+    // Reads the settings file and renders; nothing when `stop` is requested
+    // before the picture is complete.
+    std::optional<RenderOutcome> run(std::stop_token stop = {}) const;
+
+  private:
+    friend class Halocaster;
+    std::string file_;
+    std::filesystem::path path_;
+    RenderRequest request_;
+};
 
 class Halocaster {
   public:
@@ -66,6 +96,12 @@ class Halocaster {
 
     void Render();
     void ShowEditor();
+
+    // The render the properties stand for now, to run apart from the caster.
+    RenderJob job() const;
+    // Takes a job's outcome as the last render's and raises DoneDoRender.
+    void deliver(RenderOutcome outcome);
+
     const RgbPlanes& RenderResult() const { return result_; }
 
     // Why the last render drew nothing, or an empty text after a good render.
@@ -79,8 +115,6 @@ class Halocaster {
     RenderRequest request() const;
 
   private:
-    void finish();
-
     RgbPlanes result_;
     std::string lastError_;
 };

@@ -39,6 +39,7 @@ void drawLine(const Line& line, const LineLook& look, LightCanvas& canvas) {
     const PixelBox box = boxAround(canvas, (ax + bx) / 2, (ay + by) / 2,
                                    std::abs(bx - ax) / 2 + reach, std::abs(by - ay) / 2 + reach);
     for (int32_t y = box.y0; y < box.y1; ++y) {
+        canvas.stopPoint();
         const double ry = y + 0.5 - line.cy;
         // Along and across the line, both linear in the pixel's x.
         double lo = box.x0 + 0.5 - line.cx, hi = box.x1 - 0.5 - line.cx;

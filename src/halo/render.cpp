@@ -101,6 +101,7 @@ void shapeLight(LightCanvas& canvas, const Noise& noise, Gain gain, float amount
     for (int k = 0; k < n; ++k)
         u[k] = static_cast<float>((k + 0.5) / canvas.unit());
     for (int32_t y = 0; y < canvas.height(); ++y) {
+        canvas.stopPoint();
         std::fill(v.begin(), v.end(), static_cast<float>((y + 0.5) / canvas.unit()));
         noise.sampleRow(u.data(), v.data(), n, texture.data());
         for (int32_t x = 0; x < n; ++x) {
@@ -155,12 +156,16 @@ RgbPlanes toBytes(LightCanvas& canvas, const RenderRequest& request) {
 
 }  // namespace
 
-RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request) {
-    LightCanvas canvas(request.width, request.height);
+RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request,
+                      std::stop_token stop) {
+    LightCanvas canvas(request.width, request.height, std::move(stop));
     const FrameTime time{request.noiseCycles, request.streakCycles};
-    for (const Layer& layer : effect.layers)
+    for (const Layer& layer : effect.layers) {
+        canvas.stopPoint();
         painterOf(layer.kind)(layer, time, canvas);
+    }
     applyTexture(canvas, request);
+    canvas.stopPoint();
     return toBytes(canvas, request);
 }
 

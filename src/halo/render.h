@@ -9,7 +9,9 @@
 #include "pixels/pixels.h"
 
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
+#include <stop_token>
 
 namespace wex::halo {
 
@@ -52,7 +54,16 @@ struct WorkRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// width and height must be at least 1; WorkRefused as above.
-RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request);
+// A render whose stop was requested ends with this instead of a picture.
+// The layers look at the stop between rows, so a render of any size ends
+// within a row's work of the request.
+struct RenderCancelled : std::exception {
+    const char* what() const noexcept override { return "the render was cancelled"; }
+};
+
+// width and height must be at least 1; WorkRefused as above, RenderCancelled
+// once `stop` is requested.
+RgbPlanes renderLight(const LightEffect& effect, const RenderRequest& request,
+                      std::stop_token stop = {});
 
 }  // namespace wex::halo

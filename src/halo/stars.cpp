@@ -35,6 +35,7 @@ void drawStar(const Star& star, LightCanvas& canvas) {
     const PixelBox box = starBox(star, canvas);
     const double spikeWidth = kThinnestPixels * 0.8;
     for (int32_t y = box.y0; y < box.y1; ++y) {
+        canvas.stopPoint();
         const double dy = y + 0.5 - star.y;
         for (int32_t x = box.x0; x < box.x1; ++x) {
             const double dx = x + 0.5 - star.x;

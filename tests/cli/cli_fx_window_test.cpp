@@ -66,6 +66,7 @@ TEST_F(CliAgainstFxBrush, StillAndAnimatedBrushesAreTheWindowsOnes) {
     a->frameCount()->setText("4");
     a->noiseSpeed()->setValue(25);
     QTest::mouseClick(a->beginButton(), Qt::LeftButton);
+    settle();
     cli::FxOptions animated = optionsOfThePanel("twinkling_cluster.lfs");
     animated.frames = 4;
     animated.noiseSpeed = 25;

@@ -1,5 +1,7 @@
 #include "apps/Starloom_pb/animated_brush_window.h"
 
+#include <QShortcut>
+
 #include "apps/Starloom_pb/fx_brush_window.h"
 #include "apps/Starloom_pb/render_preview.h"
 #include "forms/controls.h"
@@ -49,9 +51,15 @@ AnimatedBrushWindow::AnimatedBrushWindow(FxBrushWindow& owner) : Form(&owner), o
     frameCount_->setGeometry(186, 54, 77, 21);
     frameCount_->setText("30");
     begin_ = add<kv_button>("Begin", QRect(204, 86, 111, 21));
+    progress_ = add<Label>(QString(), QRect(112, 89, 88, 15), Label::Right);
+    progress_->hide();
 
     caster_.DoneDoRender = [this] { renderDone(); };
-    connect(begin_, &kv_button::Click, this, [this] { Begin(); });
+    connect(begin_, &kv_button::Click, this, [this] { running() ? cancelRun() : Begin(); });
+    // Within this window only: the other window of the program has its own.
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { cancelRun(); });
 }
 
 void AnimatedBrushWindow::open() {
@@ -63,38 +71,81 @@ void AnimatedBrushWindow::onLoad() {
     runGuarded(owner_.services(), [this] { owner_.PrefsCallback(*this); });
 }
 
+void AnimatedBrushWindow::onUnload() {
+    cancelRun();
+}
+
 void AnimatedBrushWindow::Begin() {
+    cancelRun();
     const int32_t lastFrame = fxbrush::lastFrameIndex(frameCount_->text().toStdString());
-    bool rendered = false;
     runGuarded(owner_.services(), [&] {
-        size_ = owner_.brushSize();
-        frames_ = FrameStackSet(size_, size_, lastFrame);
-        rendered = renderFrames(lastFrame);
+        const fxbrush::EffectSettings settings = owner_.settings();
+        run_ = Run{settings,
+                   static_cast<float>(noiseSpeed_->value()),
+                   static_cast<float>(streakSpeed_->value()),
+                   lastFrame,
+                   FrameStackSet(settings.size, settings.size, lastFrame),
+                   preview_->image()};
     });
-    if (rendered) sendFrames(lastFrame);
+    if (!run_) return;
+    begin_->setCaption("Cancel");
+    progress_->show();
+    setCursor(Qt::BusyCursor);
+    renderFrame(0);
 }
 
-bool AnimatedBrushWindow::renderFrames(int32_t lastFrame) {
-    const fxbrush::EffectSettings settings = owner_.settings();
-    const auto noiseSpeed = static_cast<float>(noiseSpeed_->value());
-    const auto streakSpeed = static_cast<float>(streakSpeed_->value());
-    for (int32_t f = 0; f <= lastFrame; ++f) {
-        fxbrush::setFrame(caster_, settings, noiseSpeed, streakSpeed, static_cast<int16_t>(f));
-        caster_.Render();
-        // A frame that cannot be rendered would leave a black gap in the
-        // brush: say why and send nothing.
-        if (!caster_.lastError().empty()) {
-            owner_.services().messageBox(QString::fromStdString(caster_.lastError()));
-            return false;
-        }
+void AnimatedBrushWindow::renderFrame(int32_t f) {
+    fxbrush::setFrame(caster_, run_->settings, run_->noiseSpeed, run_->streakSpeed,
+                      static_cast<int16_t>(f));
+    progress_->setCaption(QString("Frame %1 of %2").arg(f + 1).arg(run_->lastFrame + 1));
+    worker_.start();
+}
+
+void AnimatedBrushWindow::cancelRun() {
+    worker_.cancel();
+    if (!run_) return;
+    preview_->image() = run_->previewBefore;
+    preview_->imageChanged();
+    endRun();
+}
+
+void AnimatedBrushWindow::endRun() {
+    run_.reset();
+    begin_->setCaption("Begin");
+    progress_->hide();
+    unsetCursor();
+}
+
+void AnimatedBrushWindow::renderDone() {
+    if (!run_) return;
+    preview_->clear();
+    // A frame that cannot be rendered would leave a black gap in the brush:
+    // say why and send nothing.
+    if (!caster_.lastError().empty()) {
+        endRun();
+        owner_.services().messageBox(QString::fromStdString(caster_.lastError()));
+        return;
     }
-    return true;
+    const halo::RgbPlanes& result = caster_.RenderResult();
+    const int32_t size = run_->settings.size;
+    paintRender(*preview_, result, size);
+    const int32_t f = caster_.FrameIndex;
+    if (!runGuarded(owner_.services(),
+                    [&] { fxbrush::storeFrame(result, size, f, run_->frames); })) {
+        endRun();
+        return;
+    }
+    if (f < run_->lastFrame) return renderFrame(f + 1);
+    frames_ = std::move(run_->frames);
+    const int32_t lastFrame = run_->lastFrame;
+    endRun();
+    sendFrames(size, lastFrame);
 }
 
-void AnimatedBrushWindow::sendFrames(int32_t lastFrame) {
+void AnimatedBrushWindow::sendFrames(int32_t size, int32_t lastFrame) {
     HostObject& host = owner_.host();
     try {
-        host.Wex_CreateEmptyBrush(size_, size_);
+        host.Wex_CreateEmptyBrush(size, size);
         host.Wex_ActivateCustomBrush();
         host.Wex_CreateNewAnBr(lastFrame);
         sendAnimBrushChannels(host, frames_);
@@ -107,16 +158,6 @@ void AnimatedBrushWindow::sendFrames(int32_t lastFrame) {
         host.Wex_Refresh_BrushDisplays();
     } catch (const HostError&) {
     }
-}
-
-void AnimatedBrushWindow::renderDone() {
-    preview_->clear();
-    if (!caster_.lastError().empty()) return;  // Begin says why
-    const halo::RgbPlanes& result = caster_.RenderResult();
-    paintRender(*preview_, result, size_);
-    // Each frame shows as it arrives, though no events run until the last.
-    preview_->Refresh();
-    fxbrush::storeFrame(result, size_, caster_.FrameIndex, frames_);
 }
 
 }  // namespace wex

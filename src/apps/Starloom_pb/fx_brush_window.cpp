@@ -1,5 +1,6 @@
 #include "apps/Starloom_pb/fx_brush_window.h"
 
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "apps/Starloom_pb/animated_brush_window.h"
@@ -56,6 +57,10 @@ FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
     noiseType_ = addSlider(*this, "Noise type", 230, 4, 0);
     editor_ = add<kv_button>("Editor...", QRect(10, 260, 111, 21));
     animated_ = add<kv_button>("Create animated...", QRect(180, 260, 111, 21));
+    // Over the bottom of the pad, which shows the brush that stays when a
+    // render is stopped.
+    cancel_ = addTo<kv_button>(pad_, "Cancel", QRect(25, 104, 81, 21));
+    cancel_->hide();
 
     // The editor opens on the folder the list shows even before a render.
     caster_.settingsFolder = files_->path().toStdString();
@@ -73,6 +78,11 @@ FxBrushWindow::FxBrushWindow(HostObject& host, Services& services)
     });
     connect(editor_, &kv_button::Click, this, [this] { showEditor(); });
     connect(animated_, &kv_button::Click, this, [this] { openAnimated(); });
+    connect(cancel_, &kv_button::Click, this, [this] { cancelRender(); });
+    // Within this window only: the other window of the program has its own.
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { cancelRender(); });
 }
 
 fxbrush::EffectSettings FxBrushWindow::settings() const {
@@ -96,12 +106,16 @@ void FxBrushWindow::onLoad() {
 }
 
 void FxBrushWindow::onUnload() {
+    cancelRender();
     // The animated brush window belongs to this one and goes with it.
     if (animatedWindow_) animatedWindow_->unload();
 }
 
 void FxBrushWindow::sizeDrag(int button, double x, double y) {
     if (button == 0) return;
+    // Letting go renders the new size; a render of the old one would only
+    // wipe the circle off the pad when it lands.
+    cancelRender();
     const float cx = static_cast<float>(pad_->scaleWidth()) / 2;
     const float cy = static_cast<float>(pad_->scaleHeight()) / 2;
     S_ = fxbrush::sizeForDrag(
@@ -116,10 +130,25 @@ void FxBrushWindow::RenderBrush() {
     const fxbrush::EffectSettings s = settings();
     if (s.file.empty()) return;
     fxbrush::setStill(caster_, s);
-    caster_.Render();
+    worker_.start();
+    showRendering(true);
+}
+
+void FxBrushWindow::cancelRender() {
+    worker_.cancel();
+    showRendering(false);
+}
+
+void FxBrushWindow::showRendering(bool on) {
+    cancel_->setVisible(on);
+    if (on)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void FxBrushWindow::renderDone() {
+    showRendering(false);
     pad_->clear();
     // A file that cannot be rendered must not become a black brush.
     if (!caster_.lastError().empty()) {

@@ -1,7 +1,14 @@
 // "Create fx brush": turns a light-effect settings file into the host's
 // custom brush. Picking a file, moving one of the five sliders or letting go
 // of the size pad renders the effect at the brush size and sends it to the
-// host at once; "Create animated..." opens the animated brush window.
+// host as soon as it is drawn; "Create animated..." opens the animated brush
+// window.
+//
+// The render runs off the window's thread, so the window goes on answering:
+// while it runs the window shows the busy pointer and a "Cancel" button on
+// the pad. Cancel, Esc, starting to drag a new size or closing the window
+// stop it, and a new request replaces it; a render that is stopped or
+// replaced sends nothing and leaves the pad as it was.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +16,7 @@
 #include "frame/plugin_window.h"
 #include "fxbrush/fx_brush.h"
 #include "halo/halocaster.h"
+#include "halo/render_worker.h"
 
 namespace wex {
 
@@ -34,6 +42,9 @@ class FxBrushWindow : public PluginWindow {
 
     void RenderBrush();
     void PutBrush();
+    // Stops the render under way, if any.
+    void cancelRender();
+    bool rendering() const { return worker_.busy(); }
 
     PictureBox* pad() const { return pad_; }
     // "80 x 80" on the pad while a drag sets the size, hidden otherwise.
@@ -46,9 +57,12 @@ class FxBrushWindow : public PluginWindow {
     HProp* noiseType() const { return noiseType_; }
     kv_button* editorButton() const { return editor_; }
     kv_button* animatedButton() const { return animated_; }
+    // On the pad while a render runs.
+    kv_button* cancelButton() const { return cancel_; }
     // The animated brush window while it is open, else nullptr.
     AnimatedBrushWindow* animatedWindow() const;
     halo::Halocaster& caster() { return caster_; }
+    halo::RenderWorker& worker() { return worker_; }
 
   protected:
     void onLoad() override;
@@ -57,12 +71,14 @@ class FxBrushWindow : public PluginWindow {
   private:
     void sizeDrag(int button, double x, double y);
     void renderDone();
+    void showRendering(bool on);
     void showEditor();
     void openAnimated();
 
     int32_t S_ = fxbrush::kStartSize;
     PlaneSet brush_;
     halo::Halocaster caster_;
+    halo::RenderWorker worker_{caster_};
     PictureBox* pad_;
     Label* sizeReadout_;
     FileListBox* files_;
@@ -73,6 +89,7 @@ class FxBrushWindow : public PluginWindow {
     HProp* noiseType_;
     kv_button* editor_;
     kv_button* animated_;
+    kv_button* cancel_;
     QPointer<AnimatedBrushWindow> animatedWindow_;
 };
 

@@ -49,10 +49,12 @@ class AnimatedTest : public testing::StarloomTest {
     }
 
     void begin(const QString& frameCount) {
+        settle();  // what the panel's sliders asked for
         a->frameCount()->setText(frameCount);
         host.clear();
         h.services.clearCalls();
         QTest::mouseClick(a->beginButton(), Qt::LeftButton);
+        settle();
     }
 
     // What frame f of the host's brush must be for the panel as it stands.

@@ -105,6 +105,7 @@ TEST_F(StarloomTest, EverySliderRendersAgainWithItsValue) {
     for (const auto& c : cases) {
         host.clear();
         c.slider->setValue(c.value);
+        settle();
         c.expect(expected);
         EXPECT_EQ(host.calls(), putBrushCalls(120)) << c.name;
         EXPECT_EQ(hostBrush(), asHostKeepsIt(testing::renderStill(expected), 120)) << c.name;
@@ -116,6 +117,7 @@ TEST_F(StarloomTest, EverySliderRendersAgainWithItsValue) {
         for (int32_t x = 0; x < 120; ++x)
             ASSERT_EQ(hostBrush().r(x, y), 0) << x << "," << y;
     w->noiseType()->setValue(0);
+    settle();
     EXPECT_FALSE(w->caster().NoiseOn);
 }
 
@@ -306,6 +308,7 @@ TEST_F(StarloomTest, WithNoSettingsFilesNothingRendersUntilOneIsPicked) {
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(w->fileList()->count(), 0);
     w->red()->setValue(100);
+    EXPECT_FALSE(w->rendering());
     release({65.5, 65.5});
     EXPECT_FALSE(host.calls().join(";").contains("Wex_CreateEmptyBrush"));
     EXPECT_TRUE(h.serviceMessages().isEmpty());

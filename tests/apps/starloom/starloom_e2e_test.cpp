@@ -104,6 +104,7 @@ TEST(StarloomEndToEnd, PickingASampleAndBeginWithThirtyFramesReachTheHost) {
     ASSERT_EQ(nebula.size(), 1);
     QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
                       files->visualItemRect(nebula.first()).center());
+    ASSERT_TRUE(waitFor([&] { return !window->rendering(); }));
     EXPECT_TRUE(services.calls().empty());
     const fxbrush::EffectSettings settings = settingsFor(folder, "nebula.lfs");
     EXPECT_EQ(hostBrush(*host), asHostKeepsIt(testing::renderStill(settings), 120));
@@ -113,6 +114,7 @@ TEST(StarloomEndToEnd, PickingASampleAndBeginWithThirtyFramesReachTheHost) {
     ASSERT_NE(animated, nullptr);
     ASSERT_EQ(animated->frameCount()->text(), "30");
     QTest::mouseClick(animated->beginButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !animated->running(); }));
     EXPECT_TRUE(services.calls().empty());
 
     const QTemporaryDir out;

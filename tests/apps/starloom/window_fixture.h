@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "apps/Starloom_pb/animated_brush_window.h"
 #include "apps/Starloom_pb/fx_brush_window.h"
 #include "forms/file_list_box.h"
 #include "in_process_host.h"
@@ -16,6 +17,8 @@
 namespace wex::testing {
 
 inline constexpr int32_t kBackground = 0x203040;
+// Long enough for any render the tests ask for, in the sanitizer build too.
+inline constexpr int kSettleMs = 120000;
 inline constexpr int32_t kText = 0x00FFEE;
 
 // The calls of one still brush of size S sent to a host whose mode and steps
@@ -50,26 +53,47 @@ class StarloomTest : public ::testing::Test {
         delete dynamic_cast<QWidget*>(LocalWindows::find("/Forms/Starloom"));
     }
 
+    // The window as the host shows it, its first render landed.
     FxBrushWindow* start() {
         if (!startStarloom(host, h.services)) return nullptr;
         w = h.window<FxBrushWindow>("Starloom");
+        if (w) settle();
         return w;
     }
 
-    void pick(const QString& name) {
+    // Lets the event loop run until no render of either window is under
+    // way: the renders that were asked for have landed.
+    void settle() {
+        const auto rendering = [this] {
+            const AnimatedBrushWindow* a = w->animatedWindow();
+            return w->rendering() || (a && a->running());
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rendering(); }, kSettleMs))
+            << "a render still runs after " << kSettleMs << " ms";
+    }
+
+    // Clicks a file of the list; its render starts.
+    void clickFile(const QString& name) {
         const QList<QListWidgetItem*> items = w->fileList()->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         QTest::mouseClick(w->fileList()->viewport(), Qt::LeftButton, {},
                           w->fileList()->visualItemRect(items.first()).center());
         ASSERT_EQ(w->fileList()->fileName(), name);
     }
+    // Clicks a file and waits for its render to land.
+    void pick(const QString& name) {
+        clickFile(name);
+        settle();
+    }
 
     void drag(QPointF to) {
         sendMouse(w->pad(), QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
         sendMouse(w->pad(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     }
+    // Lets go of the pad and waits for the render of the new size to land.
     void release(QPointF at) {
         sendMouse(w->pad(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        settle();
     }
 
     // The calls from the first one starting with `prefix` on.
