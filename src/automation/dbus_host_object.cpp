@@ -86,10 +86,17 @@ void DBusHostObject::fail(const char* method, const QDBusMessage& error) const {
                                 .arg(QLatin1String(method)));
 }
 
+QDBusMessage& DBusHostObject::messageFor(const char* method) {
+    const auto [it, fresh] = messages_.try_emplace(method);
+    if (fresh)
+        it->second = QDBusMessage::createMethodCall(bus::kHostService, bus::kHostPath,
+                                                    bus::kHostInterface, method);
+    return it->second;
+}
+
 template <typename R, typename... A>
 R DBusHostObject::call(const char* method, const A&... args) {
-    QDBusMessage msg = QDBusMessage::createMethodCall(bus::kHostService, bus::kHostPath,
-                                                      bus::kHostInterface, method);
+    QDBusMessage& msg = messageFor(method);
     try {
         msg.setArguments({WireOf<A>::put(args)...});
     } catch (const WireError& e) {
@@ -98,6 +105,9 @@ R DBusHostObject::call(const char* method, const A&... args) {
     const QDBusMessage reply =
         bus_.call(msg, QDBus::Block,
                   busTimeout(waitsForUser(method) ? timeouts_.dialogMs : timeouts_.plainMs));
+    // The kept message must not hold an array's descriptor, and so its memory,
+    // past the call.
+    msg.setArguments({});
     if (reply.type() == QDBusMessage::ErrorMessage) fail(method, reply);
     if constexpr (std::is_void_v<R>) {
         return;

@@ -5,11 +5,16 @@
 // as the person takes. A call the host does not answer in time fails with
 // HostError naming the call; a call the host cannot answer because it has
 // gone fails with HostClosed.
+//
+// A host object is used from one thread at a time.
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "automation/host_object.h"
 
@@ -59,12 +64,18 @@ class DBusHostObject : public HostObject {
 
     template <typename R, typename... A>
     R call(const char* method, const A&... args);
+    QDBusMessage& messageFor(const char* method);
     [[noreturn]] void fail(const char* method, const QDBusMessage& error) const;
     bool hostIsGone() const;
 
     QDBusConnection bus_;
     CallTimeouts timeouts_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
+    // One message per method, made at its first call and sent again with new
+    // arguments: QtDBus checks a message's names only the first time it goes
+    // out, a check that costs a small call more than everything else this
+    // side does for it.
+    std::unordered_map<std::string_view, QDBusMessage> messages_;
 };
 
 }  // namespace wex

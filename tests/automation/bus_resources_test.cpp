@@ -121,6 +121,27 @@ TEST_F(BusResources, HundredsOfArraysLeaveNoDescriptorOrMemfdBehind) {
     EXPECT_EQ(settledResources(hostPid_), host) << "in the host";
 }
 
+// The host object keeps each method's message for its next call, but not the
+// arrays it carried: their descriptors, and so their memory, go when the call
+// returns, whether the host took the array or refused it.
+TEST_F(BusResources, ArraysSentAreLetGoWhenTheirCallReturns) {
+    const int32_t w = client_->Wex_BufferWidth(), h = client_->Wex_BufferHeight();
+    const ProcessResources before = settledResources("self");
+    {
+        Plane picture(w, h);
+        fillRandom(picture, 5);
+        client_->Wex_SetRBuffer(picture);
+        EXPECT_THROW(client_->Wex_SetGBuffer(Plane(w + 1, h)), HostError);
+        const FrameStack theirs = client_->Wex_GetAnimbrush_G();
+        FrameStack frames(theirs.xBound(), theirs.yBound(), theirs.fBound());
+        fillRandom(frames, 6);
+        client_->Wex_SeAnimtBrush_B(frames);
+        EXPECT_THROW(client_->Wex_SetAnimBrushAFrame(frames.framePlane(0), theirs.fBound() + 5),
+                     HostError);
+    }
+    EXPECT_EQ(settledResources("self"), before);
+}
+
 // The most memory the process has ever had resident, in KiB.
 qint64 peakResidentKiB(const QString& pid) {
     QFile status("/proc/" + pid + "/status");
