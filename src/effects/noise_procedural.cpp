@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/families.h"
+#include "effects/perlin_curves.h"
 #include "filterlib/filterlib.h"
 #include "pixels/rounding.h"
 #include "pixels/row_kernel.h"
@@ -83,48 +84,6 @@ float octaveCoordinate(int32_t p, int32_t k, int32_t scale) {
     const float m = static_cast<float>(k * 0.372 + 1);
     const float q = static_cast<float>(scale) * 4;
     return static_cast<float>(p) / m / q + static_cast<float>(o);
-}
-
-float addOctave(float sum, float v, int32_t type) {
-    switch (type) {
-        case 0:
-            return sum + (v * 256 + 128);
-        case 1:
-            return sum + std::fabs(v) * 512;
-        case 2:
-            return static_cast<float>(sum + (std::sin(v * 360 * 0.01745) + 1) * 128);
-        case 3:
-            return static_cast<float>(sum + (std::cos(v * 360 * 0.01745) + 1) * 128);
-        default:
-            return sum;
-    }
-}
-
-// addOctave over a row of samples, the curve chosen once for the row.
-// Eight samples a step, which the compiler turns into vector operations.
-template <int32_t Type>
-void addOctaveRow(float* __restrict sum, const float* __restrict v, size_t n) {
-    size_t x = 0;
-    for (; x + 8 <= n; x += 8)
-        for (size_t j = 0; j < 8; ++j)
-            sum[x + j] = addOctave(sum[x + j], v[x + j], Type);
-    for (; x < n; ++x)
-        sum[x] = addOctave(sum[x], v[x], Type);
-}
-
-void addOctaveRow(float* sum, const float* v, size_t n, int32_t type) {
-    switch (type) {
-        case 0:
-            return addOctaveRow<0>(sum, v, n);
-        case 1:
-            return addOctaveRow<1>(sum, v, n);
-        case 2:
-            return addOctaveRow<2>(sum, v, n);
-        case 3:
-            return addOctaveRow<3>(sum, v, n);
-        default:
-            return;  // adds nothing
-    }
 }
 
 // --- Snowfall -----------------------------------------------------------------
