@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "effects/families.h"
 #include "filterlib/filterlib.h"
@@ -11,17 +12,36 @@ namespace wex {
 
 namespace {
 
-// Paints one drip from (x, y) down to row end: the source colour there fades
-// into what D already holds, fully opaque at the top.
-void paintDrip(EffectFrame& f, int32_t x, int32_t y, int32_t end) {
-    const int32_t step = 255 / std::max(end - y, 1);
-    for (int c = 0; c < 3; ++c) {
-        const int32_t top = f.S.channel(c)(x, y);
-        Plane& d = f.D.channel(c);
-        for (int32_t j = y; j <= end; ++j) {
-            const int32_t l = step * (j - y);
-            d(x, j) = static_cast<uint8_t>((top * (255 - l) + d(x, j) * l) / 255);
+// A drip that starts at (x, y) and runs down to row end: the source colour
+// there fades into what D already holds, fully opaque at the top.
+struct Drip {
+    int32_t x, end;
+    uint32_t step, r, g, b;
+};
+
+// (top * (255 - l) + p * l) div 255 for l in 0..255.
+inline uint8_t dripBlend(uint32_t top, uint8_t p, uint32_t l) {
+    return static_cast<uint8_t>((top * (255 - l) + p * l) / 255);
+}
+
+// The drips that start in row y, painted a row at a time rather than a drip
+// at a time: each drip has a column of its own, so the order between them
+// does not matter, and the rows are walked along instead of down.
+void paintDrips(EffectFrame& f, int32_t y, std::vector<Drip>& drips) {
+    for (int32_t j = y; !drips.empty(); ++j) {
+        uint8_t* r = f.D.r.row(j);
+        uint8_t* g = f.D.g.row(j);
+        uint8_t* b = f.D.b.row(j);
+        const uint32_t down = static_cast<uint32_t>(j - y);
+        size_t going = 0;
+        for (const Drip& d : drips) {
+            const uint32_t l = d.step * down;
+            r[d.x] = dripBlend(d.r, r[d.x], l);
+            g[d.x] = dripBlend(d.g, g[d.x], l);
+            b[d.x] = dripBlend(d.b, b[d.x], l);
+            if (d.end > j) drips[going++] = d;
         }
+        drips.resize(going);
     }
 }
 
@@ -82,14 +102,25 @@ void applyCurrentPaper(EffectFrame& f, int32_t amount, EffectHost& host) {
 void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd) {
     rnd.reseed(WetPaintSeed);
     const int32_t a = amount;
-    for (int32_t y = f.H; y >= 0; --y)
+    std::vector<float> draws(static_cast<size_t>(f.W) + 1);
+    std::vector<Drip> drips;
+    drips.reserve(draws.size());
+    for (int32_t y = f.H; y >= 0; --y) {
+        rnd.fill(draws.data(), draws.size());
+        const uint8_t* r = f.S.r.row(y);
+        const uint8_t* g = f.S.g.row(y);
+        const uint8_t* b = f.S.b.row(y);
         for (int32_t x = 0; x <= f.W; ++x) {
-            int32_t e = (f.S.r(x, y) + f.S.g(x, y) + f.S.b(x, y)) / 3;
+            int32_t e = (r[x] + g[x] + b[x]) / 3;
             if (a < 0) e = 255 - e;
             const double reach = y + std::abs(a) * e / 255;
-            const int32_t end = std::min(roundEven(rnd.next() * reach), f.H);
-            if (end >= y) paintDrip(f, x, y, end);
+            const int32_t end = std::min(roundEven(draws[x] * reach), f.H);
+            if (end >= y)
+                drips.push_back(
+                    {x, end, static_cast<uint32_t>(255 / std::max(end - y, 1)), r[x], g[x], b[x]});
         }
+        paintDrips(f, y, drips);
+    }
 }
 
 KeyTable KeyRamp(int32_t low, int32_t high) {
