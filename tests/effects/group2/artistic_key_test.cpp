@@ -253,6 +253,20 @@ TEST(WetPaint, AsWritten) {
         EXPECT_TRUE(planesEqual(t.D, want)) << v1;
         EXPECT_FALSE(planesEqual(t.D.r, t.S.r)) << v1;
     }
+    // Frames from one pixel to widths around the vector lengths, and drips
+    // longer than some frames are tall.
+    const int32_t sizes[][2] = {{1, 1},  {0, 0},  {7, 3},  {8, 40},  {9, 2},  {15, 70},
+                                {16, 1}, {17, 9}, {31, 4}, {33, 65}, {64, 3}, {5, 130}};
+    for (const auto& size : sizes)
+        for (float v1 : {64.0f, -64.0f, 1.0f, -30.0f}) {
+            TestFrame t(randomPlanes(size[0], size[1], 86));
+            EffectFrame f = t.frame();
+            UniformRandom rnd;
+            wetPaint(f, int32_t(std::nearbyint(v1)), rnd);
+            PlaneSet want = t.S;
+            wetPaintAsWritten(t.S, want, size[0], size[1], v1);
+            ASSERT_TRUE(planesEqual(t.D, want)) << v1 << " at " << size[0] << " x " << size[1];
+        }
 }
 
 TEST(WetPaint, EqualFramesDripAlikeAndZeroLeavesTheSource) {

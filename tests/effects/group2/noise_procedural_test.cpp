@@ -141,24 +141,35 @@ TestHost brushHost(int32_t W, int32_t H) {
 
 // --- Film grain -----------------------------------------------------------------
 
+// Frames from one pixel to widths around the vector lengths.
+const int32_t AwkwardSizes[][2] = {{1, 1},  {2, 1},  {7, 3},  {8, 5},  {9, 2},   {15, 4},
+                                   {16, 7}, {17, 1}, {31, 6}, {33, 9}, {37, 23}, {64, 3}};
+
 TEST(FilmGrain, AsWritten) {
     struct Case {
         float red, green, blue, scale;
     };
-    // One set of working planes for every case: grids of other sizes and
-    // left-over grain must not show in the next case.
+    // One set of working planes and one generator for every call: grids of
+    // other sizes and left-over grain must not show in the next call, and the
+    // draws go on from call to call as the plain loop's do. The levels above
+    // 2^21 take the other rounding.
     EffectScratch scratch;
+    UniformRandom rnd(77), rndWritten(77);
     for (const Case& c : {Case{15, 20, 64, 18}, Case{255, 0, 128, 10}, Case{40, 90, 7, 100},
-                          Case{200, 200, 200, 33}, Case{15, 20, 64, 18}}) {
-        TestFrame t(randomPlanes(37, 23, 20));
-        EffectFrame f = t.frame();
-        TestHost host = brushHost(37, 23);
-        UniformRandom rnd(77), rndWritten(77);
-        filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd, scratch);
-        PlaneSet want = t.S;
-        filmGrainAsWritten(t.S, want, 37, 23, c.red, c.green, c.blue, c.scale, rndWritten);
-        EXPECT_TRUE(planesEqual(t.D, want)) << c.scale;
-        EXPECT_EQ(rnd.next(), rndWritten.next());  // the same number of draws
+                          Case{200, 200, 200, 33}, Case{15, 20, 64, 18},
+                          Case{3e6f, 1e9f, -5e6f, 12}, Case{-255, 255, 2097152, 10}}) {
+        for (const auto& size : AwkwardSizes) {
+            const int32_t W = size[0], H = size[1];
+            TestFrame t(randomPlanes(W, H, 20));
+            EffectFrame f = t.frame();
+            TestHost host = brushHost(W, H);
+            filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd, scratch);
+            PlaneSet want = t.S;
+            filmGrainAsWritten(t.S, want, W, H, c.red, c.green, c.blue, c.scale, rndWritten);
+            ASSERT_TRUE(planesEqual(t.D, want))
+                << c.red << " " << c.scale << " at " << W << " x " << H;
+            ASSERT_EQ(rnd.next(), rndWritten.next());  // the same number of draws
+        }
     }
 }
 
@@ -217,14 +228,18 @@ TEST(PerlinNoise, AsWritten) {
     struct Case {
         int32_t n, sc, sp, type, frame;
     };
-    for (const Case& c : {Case{4, 2, 10, 0, 7}, Case{8, 1, 100, 1, 29}, Case{3, 10, 55, 2, 3},
-                          Case{1, 5, 0, 3, 12}, Case{2, 3, 20, 4, 1}}) {
-        TestFrame t(randomPlanes(37, 23, 30));
-        EffectFrame f = t.frame();
-        perlinNoise(f, c.n, c.sc, c.sp, c.type, c.frame);
-        PlaneSet want = t.S;
-        perlinAsWritten(want, 37, 23, c.n, c.sc, c.sp, c.type, c.frame);
-        EXPECT_TRUE(planesEqual(t.D, want)) << c.type;
+    for (const Case& c :
+         {Case{4, 2, 10, 0, 7}, Case{8, 1, 100, 1, 29}, Case{3, 10, 55, 2, 3}, Case{1, 5, 0, 3, 12},
+          Case{2, 3, 20, 4, 1}, Case{8, 1, 35, 2, 40}, Case{5, 1, 80, 3, 17}}) {
+        for (const auto& size : AwkwardSizes) {
+            const int32_t W = size[0], H = size[1];
+            TestFrame t(randomPlanes(W, H, 30));
+            EffectFrame f = t.frame();
+            perlinNoise(f, c.n, c.sc, c.sp, c.type, c.frame);
+            PlaneSet want = t.S;
+            perlinAsWritten(want, W, H, c.n, c.sc, c.sp, c.type, c.frame);
+            ASSERT_TRUE(planesEqual(t.D, want)) << c.type << " at " << W << " x " << H;
+        }
     }
 }
 
