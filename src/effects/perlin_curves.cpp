@@ -86,10 +86,11 @@ inline double wave(double t, double phase) {
 }
 
 // The curve where the slack allows (see above); unsure[x] is set for the
-// samples it leaves as they were.
+// samples it leaves as they were, and the result says whether there are any.
 WEX_ROW_KERNEL
-void addWaveRow(float* __restrict sum, const float* __restrict v, uint8_t* __restrict unsure,
+bool addWaveRow(float* __restrict sum, const float* __restrict v, uint8_t* __restrict unsure,
                 size_t n, double phase) {
+    uint8_t any = 0;
     for (size_t x = 0; x < n; ++x) {
         const double t = static_cast<double>(v[x] * 360) * 0.01745;
         const double w = wave(t, phase);
@@ -100,13 +101,15 @@ void addWaveRow(float* __restrict sum, const float* __restrict v, uint8_t* __res
         const bool sure = (below == above) & (std::fabs(t) <= kReducedRange);
         sum[x] = sure ? below : kept;
         unsure[x] = !sure;
+        any |= unsure[x];
     }
+    return any != 0;
 }
 
 void addWaveRow(float* sum, const float* v, size_t n, int32_t type) {
     thread_local std::vector<uint8_t> unsure;
     unsure.resize(n);
-    addWaveRow(sum, v, unsure.data(), n, type == 3 ? 1.0 : 0.0);
+    if (!addWaveRow(sum, v, unsure.data(), n, type == 3 ? 1.0 : 0.0)) return;
     for (size_t x = 0; x < n; ++x)
         if (unsure[x]) sum[x] = addOctave(sum[x], v[x], type);
 }
