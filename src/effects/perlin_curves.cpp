@@ -47,7 +47,7 @@ void addOctaveRow(float* __restrict sum, const float* __restrict v, size_t n) {
 // 128, add to the sum, round to a float) never decreases as the sine grows, so
 // where both give the same float the library's sine gives it too. Where they
 // differ (the sum lies within a hair of the midpoint between two floats, a
-// few samples in a million) the sample takes the library's sine itself.
+// few samples in a hundred thousand) the sample takes the library's sine itself.
 
 // How far the sine below may lie from the library's. Over every float v * 360
 // that reaches it (|t| <= kReducedRange) it lies within 4.4e-14 of glibc's sine
