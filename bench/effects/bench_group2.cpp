@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "bench_common.h"
 #include "effects/process_frame.h"
 #include "filterlib/filterlib.h"
 
@@ -18,22 +19,6 @@ namespace wex {
 namespace {
 
 constexpr int32_t Size = 512;
-
-// Smooth shading under a fine texture, with a green and a blue half for the keys.
-PlaneSet benchPicture() {
-    PlaneSet p(Size, Size);
-    std::mt19937 rng(42);
-    for (int32_t y = 0; y <= Size; ++y)
-        for (int32_t x = 0; x <= Size; ++x) {
-            const int32_t grain = int32_t(rng() % 33) - 16;
-            const bool left = x < Size / 2;
-            p.r(x, y) = uint8_t(std::clamp((x + y) / 4 + grain, 0, 255));
-            p.g(x, y) = uint8_t(std::clamp((left ? 200 : 60) + grain, 0, 255));
-            p.b(x, y) = uint8_t(std::clamp((left ? 50 : 210) + y / 8 + grain, 0, 255));
-            p.a(x, y) = uint8_t(y < 16 ? 0 : 255);
-        }
-    return p;
-}
 
 class BenchHost : public EffectHost {
   public:
@@ -55,7 +40,7 @@ class BenchHost : public EffectHost {
 
 void runEffect(benchmark::State& bench, const std::string& name, Slots slots, double targetMs) {
     filterlib::setThreadCount(1);
-    const PlaneSet source = benchPicture();
+    const PlaneSet source = shadedBenchPicture(Size);
     PlaneSet result = source;
     BenchHost host;
     EffectState state;
@@ -120,11 +105,7 @@ const BenchCase Cases[] = {
 // Registered by hand so that every case is named after its effect and slots.
 const bool Registered = [] {
     for (const BenchCase& c : Cases) {
-        std::string label = std::string("Effect/") + c.name;
-        const auto used =
-            std::find_if(c.slots.rbegin(), c.slots.rend(), [](float v) { return v != 0; });
-        for (auto v = c.slots.begin(); v != used.base(); ++v)
-            label += (v == c.slots.begin() ? "/" : ",") + std::to_string(int(*v));
+        const std::string label = benchLabel("Effect", c.name, c.slots);
         benchmark::RegisterBenchmark(label.c_str(), [c](benchmark::State& s) {
             runEffect(s, c.name, c.slots, c.targetMs);
         })->Unit(benchmark::kMillisecond);

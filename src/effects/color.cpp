@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "effects/families.h"
 #include "filterlib/filterlib.h"
@@ -120,11 +121,16 @@ void orderedDither8(EffectFrame& f) {
 
 RandomDitherTable makeRandomDitherTable(UniformRandom& rnd) {
     RandomDitherTable table{};
-    for (int32_t level = 0; level <= 35; ++level)
+    // A level's 32 x 32 draws come as one block.
+    std::array<float, 32 * 32> draws;
+    for (int32_t level = 0; level <= 35; ++level) {
+        rnd.fill(draws.data(), draws.size());
+        const float* r = draws.data();
         for (auto& row : table[level])
             for (uint8_t& entry : row)
                 entry = static_cast<uint8_t>(
-                    51 * roundEven(level * 2.82 / 200 + static_cast<double>(rnd.next()) * 0.5));
+                    51 * roundEven(level * 2.82 / 200 + static_cast<double>(*r++) * 0.5));
+    }
     return table;
 }
 
@@ -154,13 +160,16 @@ void randomDither8(EffectFrame& f, UniformRandom& rnd) {
     static const std::array<DitherStep, 256> steps = randomDitherSteps();
     const RandomDitherTable table = makeRandomDitherTable(rnd);
     // Rows and columns 31 of the table are never read: the noise repeats every 31 pixels.
-    forEveryPixel(f, [&](int32_t x, int32_t y) {
+    for (int32_t y = 0; y <= f.H; ++y)
         for (int c = 0; c < 3; ++c) {
-            const DitherStep s = steps[f.S.channel(c)(x, y)];
-            f.D.channel(c)(x, y) =
-                static_cast<uint8_t>(std::min(s.base + table[s.level][y % 31][x % 31], 255));
+            const uint8_t* src = f.S.channel(c).row(y);
+            uint8_t* dst = f.D.channel(c).row(y);
+            for (int32_t x = 0, column = 0; x <= f.W; ++x, column = column == 30 ? 0 : column + 1) {
+                const DitherStep s = steps[src[x]];
+                dst[x] =
+                    static_cast<uint8_t>(std::min(s.base + table[s.level][y % 31][column], 255));
+            }
         }
-    });
 }
 
 void orderedDither1(EffectFrame& f) {
@@ -171,11 +180,22 @@ void orderedDither1(EffectFrame& f) {
 }
 
 void randomDither1(EffectFrame& f, UniformRandom& rnd) {
-    forEveryPixel(f, [&](int32_t x, int32_t y) {
-        const int32_t v = greyLevel(f.S.r(x, y), f.S.g(x, y), f.S.b(x, y));
-        const double r = rnd.next();
-        setGrey(f, x, y, (r - 0.5) * 255 + v > 128 ? 255 : 0);
-    });
+    // A row's draws come as one block.
+    std::vector<float> draws(static_cast<size_t>(f.W) + 1);
+    for (int32_t y = 0; y <= f.H; ++y) {
+        rnd.fill(draws.data(), draws.size());
+        const uint8_t* sr = f.S.r.row(y);
+        const uint8_t* sg = f.S.g.row(y);
+        const uint8_t* sb = f.S.b.row(y);
+        uint8_t* dr = f.D.r.row(y);
+        uint8_t* dg = f.D.g.row(y);
+        uint8_t* db = f.D.b.row(y);
+        for (int32_t x = 0; x <= f.W; ++x) {
+            const int32_t v = greyLevel(sr[x], sg[x], sb[x]);
+            const double r = draws[x];
+            dr[x] = dg[x] = db[x] = (r - 0.5) * 255 + v > 128 ? 255 : 0;
+        }
+    }
 }
 
 void powerCurve(EffectFrame& f, float p) {

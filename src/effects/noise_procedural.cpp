@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "effects/families.h"
+#include "effects/perlin_curves.h"
 #include "filterlib/filterlib.h"
 #include "pixels/rounding.h"
+#include "pixels/row_kernel.h"
 
 namespace wex {
 
@@ -23,16 +25,11 @@ void askBrushSizeAgain(EffectFrame& f, EffectHost& host) {
     f.W = std::clamp(width, 0, f.S.r.xBound());
 }
 
-float grainDraw(UniformRandom& rnd, float level) {
-    return static_cast<float>(roundEven((rnd.next() - 0.5f) * level));
+float grainOf(float r, float level) {
+    return static_cast<float>(roundEven((r - 0.5f) * level));
 }
 
-// Bilinear between the four grid values around a pixel.
-float grainAt(const FloatPlane& g, int32_t gx, float fx, int32_t gy, float fy) {
-    return fy * (fx * g(gx + 1, gy + 1) + (1 - fx) * g(gx, gy + 1)) +
-           (1 - fy) * (fx * g(gx + 1, gy) + (1 - fx) * g(gx, gy));
-}
-
+// Where a pixel falls on the grain grid: its cell and the fraction within it.
 struct GridPosition {
     int32_t cell;
     float fraction;
@@ -43,6 +40,42 @@ GridPosition gridPosition(float scaled) {
     return {cell, scaled - static_cast<float>(cell)};
 }
 
+// The grain of one row of pixels, bilinear between the grid rows above
+// (top, gy) and below (bottom, gy + 1) at fraction fy, each pixel at its grid
+// column cells[x] and fraction fractions[x].
+WEX_ROW_KERNEL
+void grainRow(const float* __restrict top, const float* __restrict bottom,
+              const int32_t* __restrict cells, const float* __restrict fractions, float fy,
+              float* __restrict out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x) {
+        const int32_t gx = cells[x];
+        const float fx = fractions[x];
+        out[x] = fy * (fx * bottom[gx + 1] + (1 - fx) * bottom[gx]) +
+                 (1 - fy) * (fx * top[gx + 1] + (1 - fx) * top[gx]);
+    }
+}
+
+// Levels up to this keep every grain below 2^22 in size (a grain is never
+// more than half a level), where the float adder rounds it to a whole number
+// exactly as lrint does; larger levels take lrint itself.
+constexpr float kLevelRoundedByAdding = 2097152.0f;  // 2^21
+
+// dst = src + grain rounded (ties to even), limited to 0..255.
+WEX_ROW_KERNEL
+void addSmallGrain(const uint8_t* __restrict src, const float* __restrict grain,
+                   uint8_t* __restrict dst, int32_t n) {
+    constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
+    for (int32_t x = 0; x < n; ++x) {
+        const int32_t whole = static_cast<int32_t>((grain[x] + kShift) - kShift);
+        dst[x] = clampByte(src[x] + whole);
+    }
+}
+
+void addAnyGrain(const uint8_t* src, const float* grain, uint8_t* dst, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        dst[x] = clampByte(src[x] + roundEven(grain[x]));
+}
+
 // --- Perlin noise -------------------------------------------------------------
 
 // Noise coordinate of pixel index p in octave k: p / m / q + o.
@@ -51,48 +84,6 @@ float octaveCoordinate(int32_t p, int32_t k, int32_t scale) {
     const float m = static_cast<float>(k * 0.372 + 1);
     const float q = static_cast<float>(scale) * 4;
     return static_cast<float>(p) / m / q + static_cast<float>(o);
-}
-
-float addOctave(float sum, float v, int32_t type) {
-    switch (type) {
-        case 0:
-            return sum + (v * 256 + 128);
-        case 1:
-            return sum + std::fabs(v) * 512;
-        case 2:
-            return static_cast<float>(sum + (std::sin(v * 360 * 0.01745) + 1) * 128);
-        case 3:
-            return static_cast<float>(sum + (std::cos(v * 360 * 0.01745) + 1) * 128);
-        default:
-            return sum;
-    }
-}
-
-// addOctave over a row of samples, the curve chosen once for the row.
-// Eight samples a step, which the compiler turns into vector operations.
-template <int32_t Type>
-void addOctaveRow(float* __restrict sum, const float* __restrict v, size_t n) {
-    size_t x = 0;
-    for (; x + 8 <= n; x += 8)
-        for (size_t j = 0; j < 8; ++j)
-            sum[x + j] = addOctave(sum[x + j], v[x + j], Type);
-    for (; x < n; ++x)
-        sum[x] = addOctave(sum[x], v[x], Type);
-}
-
-void addOctaveRow(float* sum, const float* v, size_t n, int32_t type) {
-    switch (type) {
-        case 0:
-            return addOctaveRow<0>(sum, v, n);
-        case 1:
-            return addOctaveRow<1>(sum, v, n);
-        case 2:
-            return addOctaveRow<2>(sum, v, n);
-        case 3:
-            return addOctaveRow<3>(sum, v, n);
-        default:
-            return;  // adds nothing
-    }
 }
 
 // --- Snowfall -----------------------------------------------------------------
@@ -169,12 +160,19 @@ void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel
         raw[c]->reshapeForOverwrite(cw + 1, ch + 1);
         grain[c]->reshapeForOverwrite(cw + 1, ch + 1);
     }
-    for (int32_t gy = 0; gy <= ch; ++gy)
+    // Each cell draws red, blue, green in turn: a row's draws come as one block.
+    std::vector<float> draws(3 * (static_cast<size_t>(cw) + 1));
+    for (int32_t gy = 0; gy <= ch; ++gy) {
+        rnd.fill(draws.data(), draws.size());
+        float* red = raw[0]->row(gy);
+        float* green = raw[1]->row(gy);
+        float* blue = raw[2]->row(gy);
         for (int32_t gx = 0; gx <= cw; ++gx) {
-            (*raw[0])(gx, gy) = grainDraw(rnd, redLevel);
-            (*raw[2])(gx, gy) = grainDraw(rnd, blueLevel);
-            (*raw[1])(gx, gy) = grainDraw(rnd, greenLevel);
+            red[gx] = grainOf(draws[3 * gx], redLevel);
+            blue[gx] = grainOf(draws[3 * gx + 1], blueLevel);
+            green[gx] = grainOf(draws[3 * gx + 2], greenLevel);
         }
+    }
     for (int c = 0; c < 3; ++c) {
         FloatPlane& g = *grain[c];
         filterlib::ConvolveF(raw[c]->data(), g.data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1, 1,
@@ -185,19 +183,28 @@ void filmGrain(EffectFrame& f, float redLevel, float greenLevel, float blueLevel
     }
 
     const float s = 1 / e;
-    std::vector<GridPosition> columns(static_cast<size_t>(std::max(f.W, 0)));
-    for (int32_t x = 0; x < f.W; ++x)
-        columns[x] = gridPosition(s * static_cast<float>(x));
+    const size_t width = static_cast<size_t>(std::max(f.W, 0));
+    std::vector<int32_t> cells(width);
+    std::vector<float> fractions(width), rowGrain(width);
+    for (int32_t x = 0; x < f.W; ++x) {
+        const GridPosition col = gridPosition(s * static_cast<float>(x));
+        cells[x] = col.cell;
+        fractions[x] = col.fraction;
+    }
+    const bool small = std::fabs(redLevel) <= kLevelRoundedByAdding &&
+                       std::fabs(greenLevel) <= kLevelRoundedByAdding &&
+                       std::fabs(blueLevel) <= kLevelRoundedByAdding;
     for (int32_t y = 0; y < f.H; ++y) {
         const GridPosition row = gridPosition(static_cast<float>(y) * s);
         for (int c = 0; c < 3; ++c) {
+            grainRow(grain[c]->row(row.cell), grain[c]->row(row.cell + 1), cells.data(),
+                     fractions.data(), row.fraction, rowGrain.data(), f.W);
             const uint8_t* src = f.S.channel(c).row(y);
             uint8_t* dst = f.D.channel(c).row(y);
-            for (int32_t x = 0; x < f.W; ++x) {
-                const GridPosition col = columns[x];
-                const float g = grainAt(*grain[c], col.cell, col.fraction, row.cell, row.fraction);
-                dst[x] = clampByte(src[x] + roundEven(g));
-            }
+            if (small)
+                addSmallGrain(src, rowGrain.data(), dst, f.W);
+            else
+                addAnyGrain(src, rowGrain.data(), dst, f.W);
         }
     }
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "filterlib/filterlib.h"
 #include "filterlib/pixel_math.h"
 #include "pixels/row_kernel.h"
@@ -320,30 +324,70 @@ uint8_t lineByte(uint32_t p, uint32_t slope, uint32_t offset) {
     return static_cast<uint8_t>((p * slope + offset) >> 16);
 }
 
-void lineRun(uint8_t* __restrict p, uint32_t slope, uint32_t offset, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        p[i] = lineByte(p[i], slope, offset);
-}
-
-// All the runs in one call: the copy for the processor is chosen once per disc
-// rather than once per row.
-WEX_ROW_KERNEL
-void applyLine(uint8_t* P, const std::vector<DiscShape::Run>& runs, uint32_t slope,
-               uint32_t offset) {
-    for (const DiscShape::Run& run : runs)
-        lineRun(P + run.at, slope, offset, run.length);
-}
-
 void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         p[i] = table[p[i]];
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WEX_PEN_LINE_AVX2 1
+
+// The runs are short (a disc's chords), too short for a vectorised loop's body
+// to take much of them. With AVX2 they go in blocks of 16 bytes, the last
+// block ending at the run's end and overlapping the one before; its bytes are
+// read before any of the run is written, so the overlap is written twice with
+// the same values. Shorter runs, and processors without AVX2, take the table.
+constexpr int32_t kLineBlock = 16;
+
+// lineByte of the eight bytes in the low half of p, as words.
+__attribute__((target("avx2"))) inline __m256i lineWords(__m128i p, __m256i slope, __m256i offset) {
+    const __m256i words = _mm256_cvtepu8_epi32(p);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(words, slope), offset), 16);
+}
+
+// lineByte of sixteen bytes.
+__attribute__((target("avx2"))) inline __m128i lineBlock(__m128i bytes, __m256i slope,
+                                                         __m256i offset) {
+    const __m256i low = lineWords(bytes, slope, offset);
+    const __m256i high = lineWords(_mm_srli_si128(bytes, 8), slope, offset);
+    // Every value of the line is a byte, so the saturating packs keep it whole.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+__attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
+                                              uint32_t slope, uint32_t offset,
+                                              const uint8_t* table) {
+    const __m256i s = _mm256_set1_epi32(static_cast<int32_t>(slope));
+    const __m256i o = _mm256_set1_epi32(static_cast<int32_t>(offset));
+    for (const DiscShape::Run& run : runs) {
+        uint8_t* p = P + run.at;
+        const int32_t n = run.length;
+        if (n < kLineBlock) {
+            tableRun(p, table, n);
+            continue;
+        }
+        auto* last = reinterpret_cast<__m128i*>(p + n - kLineBlock);
+        const __m128i lastBlock = lineBlock(_mm_loadu_si128(last), s, o);
+        for (int32_t i = 0; i + kLineBlock < n; i += kLineBlock) {
+            auto* block = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(block, lineBlock(_mm_loadu_si128(block), s, o));
+        }
+        _mm_storeu_si128(last, lastBlock);
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // A pixel the disc covers whole takes penBlend at the full strength: a function
 // of its byte alone, tabulated and kept (per thread) while the value and
 // strength stay the same, as they do for every flake of an effect. The table's
-// bytes all but always lie on a line in 16-bit fixed point, and a loop
-// vectorises the line where it cannot vectorise the look-up; the line stands in
+// bytes all but always lie on a line in 16-bit fixed point, and vector
+// registers work out the line where they cannot look up the table; the line stands in
 // for the table only once it has been checked to give all 256 of its bytes.
 // (Blends whose halves round to even, as at strength 0.5, step unevenly and
 // keep the table.)
@@ -359,10 +403,12 @@ class WholeBlend {
     }
 
     void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
-        if (onLine_) {
-            applyLine(P, runs, slope_, offset_);
+#ifdef WEX_PEN_LINE_AVX2
+        if (onLine_ && haveAvx2()) {
+            lineRuns(P, runs, slope_, offset_, bytes_.data());
             return;
         }
+#endif
         for (const DiscShape::Run& run : runs)
             tableRun(P + run.at, bytes_.data(), run.length);
     }

@@ -1,6 +1,7 @@
 #include "as_written.h"
 
 #include <cmath>
+#include <vector>
 
 #include "filterlib/filterlib.h"
 #include "pixels/rounding.h"

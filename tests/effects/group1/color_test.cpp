@@ -175,6 +175,17 @@ TEST(RandomDithers, MatchTheirArithmeticAsWrittenCallAfterCall) {
             EXPECT_NE(t.D, previous) << c.name << ": the noise is drawn afresh on every call";
             previous = t.D;
         }
+        // Frames from one pixel to widths around the vector lengths and the
+        // noise's 31-pixel period, the generator going on from call to call.
+        const int32_t sizes[][2] = {{1, 1},  {0, 0},  {7, 3},  {8, 2},  {9, 5},  {15, 4},
+                                    {16, 1}, {17, 6}, {30, 2}, {31, 3}, {33, 7}, {64, 33}};
+        for (const auto& size : sizes) {
+            TestFrame t = randomFrame(size[0], size[1], 27);
+            EffectFrame f = t.frame();
+            c.effect(f, rnd);
+            EXPECT_TRUE(samePlanes(t.D, c.asWritten(t.S, size[0], size[1], replay)))
+                << c.name << " " << size[0] << " x " << size[1];
+        }
     }
 }
 

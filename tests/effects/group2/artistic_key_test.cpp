@@ -8,6 +8,7 @@
 
 #include "filterlib/filterlib.h"
 #include "fixtures.h"
+#include "group2/as_written.h"
 
 namespace wex {
 namespace {
@@ -17,6 +18,7 @@ using test::planesEqual;
 using test::randomPlanes;
 using test::TestFrame;
 using test::TestHost;
+using test::wetPaintAsWritten;
 
 // --- The arithmetic as written, plain loops -------------------------------------
 
@@ -84,28 +86,6 @@ void colorKeyAsWritten(const PlaneSet& S, PlaneSet& D, int32_t W, int32_t H, flo
                 D.b(x, y) = uint8_t((S.b(x, y) * k + s * (255 - k)) / 255);
             }
             D.a(x, y) = uint8_t(k);
-        }
-}
-
-void wetPaintAsWritten(const PlaneSet& S, PlaneSet& D, int32_t W, int32_t H, float v1) {
-    UniformRandom rnd;
-    const int32_t a = int32_t(std::nearbyint(v1));
-    rnd.reseed(WetPaintSeed);
-    for (int32_t y = H; y >= 0; --y)
-        for (int32_t x = 0; x <= W; ++x) {
-            int32_t e = (S.r(x, y) + S.g(x, y) + S.b(x, y)) / 3;
-            if (a < 0) e = 255 - e;
-            const float r = rnd.next();
-            int32_t end = int32_t(std::nearbyint(r * double(y + (std::abs(a) * e) / 255)));
-            if (end > H) end = H;
-            const int32_t n = std::max(end - y, 1);
-            const int32_t step = 255 / n;
-            for (int32_t j = y; j <= end; ++j) {
-                const int32_t l = step * (j - y);
-                for (int c = 0; c < 3; ++c)
-                    D.channel(c)(x, j) =
-                        uint8_t((S.channel(c)(x, y) * (255 - l) + D.channel(c)(x, j) * l) / 255);
-            }
         }
 }
 
@@ -253,6 +233,20 @@ TEST(WetPaint, AsWritten) {
         EXPECT_TRUE(planesEqual(t.D, want)) << v1;
         EXPECT_FALSE(planesEqual(t.D.r, t.S.r)) << v1;
     }
+    // Frames from one pixel to widths around the vector lengths, and drips
+    // longer than some frames are tall.
+    const int32_t sizes[][2] = {{1, 1},  {0, 0},  {7, 3},  {8, 40},  {9, 2},  {15, 70},
+                                {16, 1}, {17, 9}, {31, 4}, {33, 65}, {64, 3}, {5, 130}};
+    for (const auto& size : sizes)
+        for (float v1 : {64.0f, -64.0f, 1.0f, -30.0f}) {
+            TestFrame t(randomPlanes(size[0], size[1], 86));
+            EffectFrame f = t.frame();
+            UniformRandom rnd;
+            wetPaint(f, int32_t(std::nearbyint(v1)), rnd);
+            PlaneSet want = t.S;
+            wetPaintAsWritten(t.S, want, size[0], size[1], v1);
+            ASSERT_TRUE(planesEqual(t.D, want)) << v1 << " at " << size[0] << " x " << size[1];
+        }
 }
 
 TEST(WetPaint, EqualFramesDripAlikeAndZeroLeavesTheSource) {

@@ -8,124 +8,21 @@
 
 #include "filterlib/filterlib.h"
 #include "fixtures.h"
+#include "group2/as_written.h"
 
 namespace wex {
 namespace {
 
+using test::filmGrainAsWritten;
 using test::flatPlanes;
+using test::perlinAsWritten;
 using test::planesEqual;
 using test::randomPlanes;
+using test::snowfallAsWritten;
 using test::TestFrame;
 using test::TestHost;
 
 // --- The arithmetic as written, plain loops -------------------------------------
-
-// W and H are the host's answer for the brush size.
-void filmGrainAsWritten(const PlaneSet& S, PlaneSet& D, int32_t W, int32_t H, float v1, float v2,
-                        float v3, float v4, UniformRandom& rnd) {
-    if (v4 == 0) return;
-    const float e = v4 / 10;
-    const int32_t cw = int32_t(std::floor(W / e)), ch = int32_t(std::floor(H / e));
-    FloatPlane rawR(cw + 1, ch + 1), rawG(cw + 1, ch + 1), rawB(cw + 1, ch + 1);
-    FloatPlane gR(cw + 1, ch + 1), gG(cw + 1, ch + 1), gB(cw + 1, ch + 1);
-    for (int32_t gy = 0; gy <= ch; ++gy)
-        for (int32_t gx = 0; gx <= cw; ++gx) {
-            rawR(gx, gy) = std::nearbyint((rnd.next() - 0.5f) * v1);
-            rawB(gx, gy) = std::nearbyint((rnd.next() - 0.5f) * v3);
-            rawG(gx, gy) = std::nearbyint((rnd.next() - 0.5f) * v2);
-        }
-    filterlib::ConvolveF(rawR.data(), gR.data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 10, 0);
-    filterlib::ConvolveF(rawG.data(), gG.data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 10, 0);
-    filterlib::ConvolveF(rawB.data(), gB.data(), cw + 1, ch + 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 10, 0);
-    const FloatPlane* grids[3] = {&gR, &gG, &gB};
-    for (int32_t y = 0; y <= H - 1; ++y)
-        for (int32_t x = 0; x <= W - 1; ++x) {
-            const float s = 1 / e;
-            const float ys = y * s;
-            const int32_t gy = int32_t(std::floor(ys));
-            const float fy = ys - gy;
-            const float xs = s * x;
-            const int32_t gx = int32_t(std::floor(xs));
-            const float fx = xs - gx;
-            for (int c = 0; c < 3; ++c) {
-                const FloatPlane& g = *grids[c];
-                const int32_t grain = int32_t(
-                    std::nearbyint(fy * (fx * g(gx + 1, gy + 1) + (1 - fx) * g(gx, gy + 1)) +
-                                   (1 - fy) * (fx * g(gx + 1, gy) + (1 - fx) * g(gx, gy))));
-                D.channel(c)(x, y) = uint8_t(std::clamp(S.channel(c)(x, y) + grain, 0, 255));
-            }
-        }
-}
-
-void perlinAsWritten(PlaneSet& D, int32_t W, int32_t H, int32_t n, int32_t sc, int32_t sp,
-                     int32_t type, int32_t currentFrame) {
-    float vec[3];
-    vec[2] = float(sp / 100.0 * (currentFrame / 5.0));
-    for (int32_t y = 0; y <= H; ++y)
-        for (int32_t x = 0; x <= W; ++x) {
-            float sum = 0;
-            for (int32_t k = 1; k <= n; ++k) {
-                const int32_t o = int32_t(std::nearbyint(k * 13.154));
-                const float m = float(k * 0.372 + 1);
-                const float q = float(sc * 4);
-                float qx = float(x) / m;
-                qx = qx / q;
-                vec[0] = float(o) + qx;
-                float qy = float(y) / m;
-                qy = qy / q;
-                vec[1] = qy + float(o);
-                const float v = filterlib::noise3(vec);
-                if (type == 0) sum = sum + (v * 256 + 128);
-                if (type == 1) sum = sum + std::fabs(v) * 512;
-                if (type == 2) sum = float(sum + (std::sin(v * 360 * 0.01745) + 1) * 128);
-                if (type == 3) sum = float(sum + (std::cos(v * 360 * 0.01745) + 1) * 128);
-            }
-            float value = sum / n;
-            if (value > 255) value = 255;
-            if (value < 0) value = 0;
-            D.r(x, y) = D.g(x, y) = D.b(x, y) = uint8_t(std::nearbyint(value));
-        }
-}
-
-void snowfallAsWritten(const PlaneSet& S, PlaneSet& D, int32_t W, int32_t H, float v1, float v2,
-                       float v3, float v4, float v5, uint8_t flag, std::vector<SnowFlake>& flakes,
-                       UniformRandom& rnd) {
-    const float wind = v3 / 10 / 10;
-    const float turb = (v4 / 10) / 10;
-    if (flag != 255) {
-        const int32_t count = int32_t(std::floor(v1));
-        const float speed = v2 / 10;
-        flakes.assign(size_t(count), SnowFlake{});
-        for (SnowFlake& fl : flakes) {
-            fl.depth = 1 - rnd.next();
-            fl.x = rnd.next() * W;
-            fl.y = rnd.next() * H;
-            fl.vx = rnd.next() * wind;
-            fl.vy = fl.depth * speed;
-        }
-    }
-    D.r = S.r;
-    D.g = S.g;
-    D.b = S.b;
-    for (SnowFlake& fl : flakes)
-        for (int step = 0; step <= 9; ++step) {
-            const float radius = v5 * fl.depth;
-            if (step <= 4) {
-                filterlib::AAcpen(D.r.data(), fl.x, fl.y, radius, 255.0f, 0.2f, W + 1, H + 1);
-                filterlib::AAcpen(D.g.data(), fl.x, fl.y, radius, 255.0f, 0.2f, W + 1, H + 1);
-                filterlib::AAcpen(D.b.data(), fl.x, fl.y, radius, 255.0f, 0.2f, W + 1, H + 1);
-            }
-            const float vec[3] = {float(fl.x / (W / 4.0)), float(fl.y / (H / 4.0)), fl.depth};
-            const float v = filterlib::noise3(vec);
-            fl.vx = turb * v + wind;
-            fl.x = fl.x + fl.vx;
-            fl.y = fl.y + fl.vy;
-            if (fl.x < -v5) fl.x = W + v5;
-            if (fl.x > W + v5) fl.x = -v5;
-            if (fl.y < -v5) fl.y = H + v5;
-            if (fl.y > H + v5) fl.y = -v5;
-        }
-}
 
 bool sameFlakes(const std::vector<SnowFlake>& a, const std::vector<SnowFlake>& b) {
     return a.size() == b.size() &&
@@ -141,24 +38,35 @@ TestHost brushHost(int32_t W, int32_t H) {
 
 // --- Film grain -----------------------------------------------------------------
 
+// Frames from one pixel to widths around the vector lengths.
+const int32_t AwkwardSizes[][2] = {{1, 1},  {2, 1},  {7, 3},  {8, 5},  {9, 2},   {15, 4},
+                                   {16, 7}, {17, 1}, {31, 6}, {33, 9}, {37, 23}, {64, 3}};
+
 TEST(FilmGrain, AsWritten) {
     struct Case {
         float red, green, blue, scale;
     };
-    // One set of working planes for every case: grids of other sizes and
-    // left-over grain must not show in the next case.
+    // One set of working planes and one generator for every call: grids of
+    // other sizes and left-over grain must not show in the next call, and the
+    // draws go on from call to call as the plain loop's do. The levels above
+    // 2^21 take the other rounding.
     EffectScratch scratch;
+    UniformRandom rnd(77), rndWritten(77);
     for (const Case& c : {Case{15, 20, 64, 18}, Case{255, 0, 128, 10}, Case{40, 90, 7, 100},
-                          Case{200, 200, 200, 33}, Case{15, 20, 64, 18}}) {
-        TestFrame t(randomPlanes(37, 23, 20));
-        EffectFrame f = t.frame();
-        TestHost host = brushHost(37, 23);
-        UniformRandom rnd(77), rndWritten(77);
-        filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd, scratch);
-        PlaneSet want = t.S;
-        filmGrainAsWritten(t.S, want, 37, 23, c.red, c.green, c.blue, c.scale, rndWritten);
-        EXPECT_TRUE(planesEqual(t.D, want)) << c.scale;
-        EXPECT_EQ(rnd.next(), rndWritten.next());  // the same number of draws
+                          Case{200, 200, 200, 33}, Case{15, 20, 64, 18},
+                          Case{3e6f, 1e9f, -5e6f, 12}, Case{-255, 255, 2097152, 10}}) {
+        for (const auto& size : AwkwardSizes) {
+            const int32_t W = size[0], H = size[1];
+            TestFrame t(randomPlanes(W, H, 20));
+            EffectFrame f = t.frame();
+            TestHost host = brushHost(W, H);
+            filmGrain(f, c.red, c.green, c.blue, c.scale, &host, rnd, scratch);
+            PlaneSet want = t.S;
+            filmGrainAsWritten(t.S, want, W, H, c.red, c.green, c.blue, c.scale, rndWritten);
+            ASSERT_TRUE(planesEqual(t.D, want))
+                << c.red << " " << c.scale << " at " << W << " x " << H;
+            ASSERT_EQ(rnd.next(), rndWritten.next());  // the same number of draws
+        }
     }
 }
 
@@ -217,14 +125,18 @@ TEST(PerlinNoise, AsWritten) {
     struct Case {
         int32_t n, sc, sp, type, frame;
     };
-    for (const Case& c : {Case{4, 2, 10, 0, 7}, Case{8, 1, 100, 1, 29}, Case{3, 10, 55, 2, 3},
-                          Case{1, 5, 0, 3, 12}, Case{2, 3, 20, 4, 1}}) {
-        TestFrame t(randomPlanes(37, 23, 30));
-        EffectFrame f = t.frame();
-        perlinNoise(f, c.n, c.sc, c.sp, c.type, c.frame);
-        PlaneSet want = t.S;
-        perlinAsWritten(want, 37, 23, c.n, c.sc, c.sp, c.type, c.frame);
-        EXPECT_TRUE(planesEqual(t.D, want)) << c.type;
+    for (const Case& c :
+         {Case{4, 2, 10, 0, 7}, Case{8, 1, 100, 1, 29}, Case{3, 10, 55, 2, 3}, Case{1, 5, 0, 3, 12},
+          Case{2, 3, 20, 4, 1}, Case{8, 1, 35, 2, 40}, Case{5, 1, 80, 3, 17}}) {
+        for (const auto& size : AwkwardSizes) {
+            const int32_t W = size[0], H = size[1];
+            TestFrame t(randomPlanes(W, H, 30));
+            EffectFrame f = t.frame();
+            perlinNoise(f, c.n, c.sc, c.sp, c.type, c.frame);
+            PlaneSet want = t.S;
+            perlinAsWritten(want, W, H, c.n, c.sc, c.sp, c.type, c.frame);
+            ASSERT_TRUE(planesEqual(t.D, want)) << c.type << " at " << W << " x " << H;
+        }
     }
 }
 
