@@ -184,10 +184,25 @@ RowFn rowAt(VectorLevel level) {
     }
 }
 
+// Set together by limitVectorLevel; no row runs until the first choice.
 std::atomic<RowFn> chosenRow{nullptr};
+std::atomic<VectorLevel> chosenLevel{VectorLevel::plain};
 
-RowFn bestRow() {
-    return rowAt(supportedVectorLevels().back());
+// The best level the processor runs that is not above limit.
+VectorLevel bestLevel(std::optional<VectorLevel> limit) {
+    VectorLevel best = VectorLevel::plain;
+    for (VectorLevel level : supportedVectorLevels())
+        if (!limit || level <= *limit) best = level;
+    return best;
+}
+
+RowFn chooseRowOnce() {
+    RowFn row = chosenRow.load(std::memory_order_acquire);
+    if (!row) {
+        limitVectorLevel(std::nullopt);
+        row = chosenRow.load(std::memory_order_acquire);
+    }
+    return row;
 }
 
 }  // namespace
@@ -223,17 +238,19 @@ const std::vector<VectorLevel>& supportedVectorLevels() {
 }
 
 void limitVectorLevel(std::optional<VectorLevel> level) {
-    chosenRow = level ? rowAt(*level) : bestRow();
+    const VectorLevel chosen = bestLevel(level);
+    chosenLevel.store(chosen, std::memory_order_relaxed);
+    chosenRow.store(rowAt(chosen), std::memory_order_release);
+}
+
+VectorLevel activeVectorLevel() {
+    chooseRowOnce();
+    return chosenLevel.load(std::memory_order_relaxed);
 }
 
 void integerConvolveRow(uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down,
                         int32_t w, const IntegerKernel3& k) {
-    RowFn row = chosenRow.load(std::memory_order_relaxed);
-    if (!row) {
-        row = bestRow();
-        chosenRow = row;
-    }
-    row(out, up, mid, down, w, k);
+    chooseRowOnce()(out, up, mid, down, w, k);
 }
 
 }  // namespace wex::filterlib::detail

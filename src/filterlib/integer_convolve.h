@@ -33,9 +33,13 @@ std::optional<IntegerKernel3> integerKernel(const Kernel3& k);
 enum class VectorLevel { plain, avx2, avx512 };
 
 // The levels this processor runs, plainest first; the best of them is used
-// unless limitVectorLevel has set a lower one (tests run each in turn).
+// unless limitVectorLevel has set a lower one (tests run each in turn). A
+// limit above what the processor runs leaves the best it runs; none restores
+// the best.
 const std::vector<VectorLevel>& supportedVectorLevels();
 void limitVectorLevel(std::optional<VectorLevel> level);
+// The level integerConvolveRow runs at now.
+VectorLevel activeVectorLevel();
 
 // out[x] for x 0..w-1 from the rows around it, each widened by one clamped
 // byte on either side (up[x + 1] is above out[x]).
