@@ -51,6 +51,11 @@ const KernelCase kKernels[] = {
     // one more unit of weight and they are not.
     {"16-bit edge", {-16, 16, -16, 16, -16, 16, -16, 16, 0}, 1, 1, Form::sixteenBitShift},
     {"beyond 16 bits", {-16, 16, -16, 16, -17, 16, -16, 16, 0}, 1, 1, Form::wideShift},
+    // Weights at the ends of a signed byte (taken two taps at a time where the
+    // processor can) and one beyond it.
+    {"byte weights", {-128, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 126, Form::sixteenBitShift},
+    {"byte weights", {127, 0, 0, 0, 0, 0, 0, 0, -1}, 2, -1, Form::sixteenBitShift},
+    {"beyond a byte", {0, 0, 0, 0, 128, 0, 0, 0, 0}, 1, -126, Form::sixteenBitShift},
     {"box", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0, Form::sixteenBitDivide},
     {"thirds", {0, 1, 0, 1, 1, 0, 0, 0, 0}, 3, -5, Form::sixteenBitDivide},
     {"wide", {300, -200, 0, 0, 1, 0, 0, -200, 100}, 4, 7, Form::wideShift},
