@@ -6,7 +6,8 @@
 // integers gives the same bytes. With a divisor of 1, 2, 4, ... 256 the whole
 // quotient is exact too and the bytes come out of an integer rounding shift;
 // other divisors finish the exact sum with the float loop's own division.
-// Sums that fit in 16 bits run twice as many pixels per instruction.
+// Sums that fit in 16 bits run twice as many pixels per instruction, and on
+// AVX2 two taps per instruction when the weights fit in signed bytes.
 #pragma once
 
 #include <cstdint>
