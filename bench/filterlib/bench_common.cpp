@@ -73,7 +73,7 @@ const uint8_t* valueTable() {
     return t.data();
 }
 
-void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
     // With repetitions the median stands for the run; without, the one time.
     for (const Run& r : runs) {
         if (r.error_occurred) continue;
@@ -86,12 +86,13 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
 }
 
+double MedianReporter::time(const std::string& name) const {
+    if (auto it = medians_.find(name); it != medians_.end()) return it->second;
+    auto it = millis_.find(name);
+    return it == millis_.end() ? NAN : it->second;
+}
+
 void RatioReporter::printRatios(std::FILE* out) const {
-    auto time = [&](const std::string& name) {
-        if (auto it = medians_.find(name); it != medians_.end()) return it->second;
-        auto it = millis_.find(name);
-        return it == millis_.end() ? NAN : it->second;
-    };
     std::fprintf(out, "\nFilter library on one thread (times in ms per call)\n");
     std::fprintf(out, "%-22s %-10s %10s %11s %9s | %-26s %9s %11s %s\n", "entry", "frame",
                  "library", "reference", "speed-up", "opencv", "opencv ms", "lib/opencv", "target");

@@ -39,18 +39,26 @@ inline constexpr Warp kWarp = {12.5f, -7.25f, 90.0f, 30.0f};
 void registerOpenCvComparisons();
 #endif
 
-// Console output as usual, and the times kept for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Console output as usual, and each run's wall-clock time kept by its
+// registered name: the median of the repetitions where there are several, as
+// one slow repetition on a shared machine must not move the figure.
+class MedianReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override;
-    // One line per entry and frame: library, reference and OpenCV times, the
-    // library's speed-up over the reference, and its time over OpenCV's against
-    // the target where there is one.
-    void printRatios(std::FILE* out) const;
+    // The run's time in its own unit; NaN when it did not run.
+    double time(const std::string& name) const;
 
   private:
     std::map<std::string, double> millis_;   // by run name: the last repetition
     std::map<std::string, double> medians_;  // by run name, with repetitions
+};
+
+class RatioReporter : public MedianReporter {
+  public:
+    // One line per entry and frame: library, reference and OpenCV times, the
+    // library's speed-up over the reference, and its time over OpenCV's against
+    // the target where there is one.
+    void printRatios(std::FILE* out) const;
 };
 
 }  // namespace wex::bench

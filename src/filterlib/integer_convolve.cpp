@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace wex::filterlib::detail {
 
 namespace {
@@ -142,10 +146,73 @@ void rowPlain(uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WEX_HAS_VECTOR_LEVELS 1
 
+// Whether every weight fits a signed byte, as the pairwise row takes them.
+bool byteWeights(const IntegerKernel3& k) {
+    for (int32_t weight : k.k)
+        if (weight < INT8_MIN || weight > INT8_MAX) return false;
+    return true;
+}
+
+// The 16-bit rounding shift of shiftRowBy16Bits on one register.
+__attribute__((target("avx2"))) inline __m256i roundingShift16(__m256i s, __m128i shift,
+                                                               __m256i half, __m256i oddMask) {
+    const __m256i odd = _mm256_and_si256(_mm256_sra_epi16(s, shift), oddMask);
+    return _mm256_sra_epi16(_mm256_add_epi16(_mm256_add_epi16(s, half), odd), shift);
+}
+
+// shiftRowBy16Bits two taps at a time: vpmaddubsw multiplies 32 unsigned bytes
+// by signed byte weights and adds neighbouring products, so the pixels of two
+// taps, interleaved, give both taps of 16 pixels in one instruction where the
+// plain form takes two widenings and two 16-bit multiplications, which this
+// processor family runs at one a cycle. A pair's sum never passes the
+// kernel's largest sum, which fits in 16 bits, so the instruction's
+// saturation never acts and the bytes are the same. Interleaving works within
+// each 128-bit half and so does the final pack, which also limits to 0..255:
+// the pixels come out in order.
+__attribute__((target("avx2"))) void shiftRowByPairs(uint8_t* __restrict out,
+                                                     const uint8_t* __restrict up,
+                                                     const uint8_t* __restrict mid,
+                                                     const uint8_t* __restrict down, int32_t w,
+                                                     const IntegerKernel3& k) {
+    const uint8_t* tap[9] = {up, up + 1, up + 2, mid, mid + 1, mid + 2, down, down + 1, down + 2};
+    __m256i pairWeights[5];
+    for (int p = 0; p < 5; ++p) {
+        const auto low = static_cast<uint8_t>(k.k[2 * p]);
+        const auto high = static_cast<uint8_t>(p < 4 ? k.k[2 * p + 1] : 0);
+        pairWeights[p] = _mm256_set1_epi16(static_cast<int16_t>(low | (high << 8)));
+    }
+    const __m128i shift = _mm_cvtsi32_si128(k.shift);
+    const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(k.offset));
+    const __m256i half =
+        _mm256_set1_epi16(static_cast<int16_t>(k.shift > 0 ? (1 << (k.shift - 1)) - 1 : 0));
+    const __m256i oddMask = _mm256_set1_epi16(k.shift > 0 ? 1 : 0);
+    int32_t x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256i low = offset, high = offset;
+        for (int p = 0; p < 5; ++p) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap[2 * p] + x));
+            const __m256i b =
+                p < 4 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap[2 * p + 1] + x))
+                      : _mm256_setzero_si256();
+            low = _mm256_add_epi16(
+                low, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), pairWeights[p]));
+            high = _mm256_add_epi16(
+                high, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), pairWeights[p]));
+        }
+        const __m256i bytes = _mm256_packus_epi16(roundingShift16(low, shift, half, oddMask),
+                                                  roundingShift16(high, shift, half, oddMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+    }
+    rowOf<int16_t, true>(out + x, up + x, mid + x, down + x, w - x, k);
+}
+
 __attribute__((target("avx2"))) void rowAvx2(uint8_t* out, const uint8_t* up, const uint8_t* mid,
                                              const uint8_t* down, int32_t w,
                                              const IntegerKernel3& k) {
-    rowFor<32>(out, up, mid, down, w, k);
+    if (k.bySixteenBits && k.byShift && byteWeights(k))
+        shiftRowByPairs(out, up, mid, down, w, k);
+    else
+        rowFor<32>(out, up, mid, down, w, k);
 }
 
 // Whole 512-bit registers: the compiler's default for AVX-512 is half of them.
@@ -184,10 +251,25 @@ RowFn rowAt(VectorLevel level) {
     }
 }
 
+// Set together by limitVectorLevel; no row runs until the first choice.
 std::atomic<RowFn> chosenRow{nullptr};
+std::atomic<VectorLevel> chosenLevel{VectorLevel::plain};
 
-RowFn bestRow() {
-    return rowAt(supportedVectorLevels().back());
+// The best level the processor runs that is not above limit.
+VectorLevel bestLevel(std::optional<VectorLevel> limit) {
+    VectorLevel best = VectorLevel::plain;
+    for (VectorLevel level : supportedVectorLevels())
+        if (!limit || level <= *limit) best = level;
+    return best;
+}
+
+RowFn chooseRowOnce() {
+    RowFn row = chosenRow.load(std::memory_order_acquire);
+    if (!row) {
+        limitVectorLevel(std::nullopt);
+        row = chosenRow.load(std::memory_order_acquire);
+    }
+    return row;
 }
 
 }  // namespace
@@ -223,17 +305,19 @@ const std::vector<VectorLevel>& supportedVectorLevels() {
 }
 
 void limitVectorLevel(std::optional<VectorLevel> level) {
-    chosenRow = level ? rowAt(*level) : bestRow();
+    const VectorLevel chosen = bestLevel(level);
+    chosenLevel.store(chosen, std::memory_order_relaxed);
+    chosenRow.store(rowAt(chosen), std::memory_order_release);
+}
+
+VectorLevel activeVectorLevel() {
+    chooseRowOnce();
+    return chosenLevel.load(std::memory_order_relaxed);
 }
 
 void integerConvolveRow(uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down,
                         int32_t w, const IntegerKernel3& k) {
-    RowFn row = chosenRow.load(std::memory_order_relaxed);
-    if (!row) {
-        row = bestRow();
-        chosenRow = row;
-    }
-    row(out, up, mid, down, w, k);
+    chooseRowOnce()(out, up, mid, down, w, k);
 }
 
 }  // namespace wex::filterlib::detail

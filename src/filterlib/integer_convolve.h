@@ -6,7 +6,8 @@
 // integers gives the same bytes. With a divisor of 1, 2, 4, ... 256 the whole
 // quotient is exact too and the bytes come out of an integer rounding shift;
 // other divisors finish the exact sum with the float loop's own division.
-// Sums that fit in 16 bits run twice as many pixels per instruction.
+// Sums that fit in 16 bits run twice as many pixels per instruction, and on
+// AVX2 two taps per instruction when the weights fit in signed bytes.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,13 @@ std::optional<IntegerKernel3> integerKernel(const Kernel3& k);
 enum class VectorLevel { plain, avx2, avx512 };
 
 // The levels this processor runs, plainest first; the best of them is used
-// unless limitVectorLevel has set a lower one (tests run each in turn).
+// unless limitVectorLevel has set a lower one (tests run each in turn). A
+// limit above what the processor runs leaves the best it runs; none restores
+// the best.
 const std::vector<VectorLevel>& supportedVectorLevels();
 void limitVectorLevel(std::optional<VectorLevel> level);
+// The level integerConvolveRow runs at now.
+VectorLevel activeVectorLevel();
 
 // out[x] for x 0..w-1 from the rows around it, each widened by one clamped
 // byte on either side (up[x + 1] is above out[x]).

@@ -1,7 +1,6 @@
 // 3 x 3 median. Each column of three is sorted once per output row; the median
 // of the nine is then the median of (largest column minimum, median of column
 // medians, smallest column maximum), all in byte min/max that vectorise.
-#include <algorithm>
 #include <vector>
 
 #include "filterlib/filterlib.h"
@@ -16,16 +15,17 @@ WEX_ROW_KERNEL
 void medianRow(uint8_t* __restrict out, const uint8_t* __restrict up, const uint8_t* __restrict mid,
                const uint8_t* __restrict down, uint8_t* __restrict lo, uint8_t* __restrict me,
                uint8_t* __restrict hi, int32_t w) {
+    using detail::greater, detail::lesser;
     for (int32_t i = 0; i < w + 2; ++i) {
         const uint8_t a = up[i], b = mid[i], c = down[i];
-        const uint8_t l = std::min(a, b), h = std::max(a, b);
-        lo[i] = std::min(l, c);
-        hi[i] = std::max(h, c);
-        me[i] = std::max(l, std::min(h, c));
+        const uint8_t l = lesser(a, b), h = greater(a, b);
+        lo[i] = lesser(l, c);
+        hi[i] = greater(h, c);
+        me[i] = greater(l, lesser(h, c));
     }
     for (int32_t x = 0; x < w; ++x) {
-        const uint8_t maxLo = std::max(std::max(lo[x], lo[x + 1]), lo[x + 2]);
-        const uint8_t minHi = std::min(std::min(hi[x], hi[x + 1]), hi[x + 2]);
+        const uint8_t maxLo = greater(greater(lo[x], lo[x + 1]), lo[x + 2]);
+        const uint8_t minHi = lesser(lesser(hi[x], hi[x + 1]), hi[x + 2]);
         const uint8_t medMe = detail::median3(me[x], me[x + 1], me[x + 2]);
         out[x] = detail::median3(maxLo, medMe, minHi);
     }

@@ -27,6 +27,12 @@ inline float lesser(float a, float b) {
 inline float greater(float a, float b) {
     return a > b ? a : b;
 }
+inline uint8_t lesser(uint8_t a, uint8_t b) {
+    return a < b ? a : b;
+}
+inline uint8_t greater(uint8_t a, uint8_t b) {
+    return a > b ? a : b;
+}
 
 // Rounded and limited to 0..255; NaN gives 0.
 inline uint8_t toByte(float v) {
@@ -125,7 +131,7 @@ inline float sobelMagnitude(float a0, float a1, float a2, float a3, float a5, fl
 }
 
 inline uint8_t median3(uint8_t a, uint8_t b, uint8_t c) {
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+    return greater(lesser(a, b), lesser(greater(a, b), c));
 }
 
 // --- Separable blur ------------------------------------------------------------

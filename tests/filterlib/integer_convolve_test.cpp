@@ -3,12 +3,19 @@
 // (16- and 32-bit sums, divisors taken by a shift or by the float division,
 // and kernels the integer form must refuse) against the plain per-pixel loop,
 // byte for byte, at widths on both sides of every vector length, every kind of
-// mode byte, and each vector level this machine runs.
+// mode byte, and each vector level this machine runs; and the choice of level,
+// which must never be one the processor cannot run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filterlib/filterlib.h"
@@ -44,6 +51,11 @@ const KernelCase kKernels[] = {
     // one more unit of weight and they are not.
     {"16-bit edge", {-16, 16, -16, 16, -16, 16, -16, 16, 0}, 1, 1, Form::sixteenBitShift},
     {"beyond 16 bits", {-16, 16, -16, 16, -17, 16, -16, 16, 0}, 1, 1, Form::wideShift},
+    // Weights at the ends of a signed byte (taken two taps at a time where the
+    // processor can) and one beyond it.
+    {"byte weights", {-128, 0, 0, 0, 0, 0, 0, 0, 0}, 1, 126, Form::sixteenBitShift},
+    {"byte weights", {127, 0, 0, 0, 0, 0, 0, 0, -1}, 2, -1, Form::sixteenBitShift},
+    {"beyond a byte", {0, 0, 0, 0, 128, 0, 0, 0, 0}, 1, -126, Form::sixteenBitShift},
     {"box", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, 0, Form::sixteenBitDivide},
     {"thirds", {0, 1, 0, 1, 1, 0, 0, 0, 0}, 3, -5, Form::sixteenBitDivide},
     {"wide", {300, -200, 0, 0, 1, 0, 0, -200, 100}, 4, 7, Form::wideShift},
@@ -112,6 +124,75 @@ TEST_F(VectorLevels, ConvolveAlphaMatchesThePlainLoopAtEveryLevel) {
                             << c.name << " " << w << "x" << h << " mode " << int{mode} << " level "
                             << static_cast<int>(level);
                     }
+    }
+}
+
+// The flags the first processor in /proc/cpuinfo lists; none where there is
+// no such file.
+std::set<std::string> processorFlags() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+    return {};
+}
+
+// A level the processor cannot run would end the program at its first row.
+TEST(VectorLevelChoice, OnlyLevelsTheProcessorRunsAreOffered) {
+    const std::set<std::string> flags = processorFlags();
+    if (flags.empty()) GTEST_SKIP() << "no processor flags to compare with";
+    const auto has = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (!flags.count(n)) return false;
+        return true;
+    };
+    const bool avx512 = has({"avx512f", "avx512bw", "avx512vl", "avx512dq"});
+    const std::vector<VectorLevel>& levels = detail::supportedVectorLevels();
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), VectorLevel::plain);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    for (VectorLevel level : levels) {
+        if (level == VectorLevel::avx2) EXPECT_TRUE(has({"avx2"}));
+        if (level == VectorLevel::avx512) EXPECT_TRUE(avx512);
+    }
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // This build has a copy for each level: the best the processor has is used.
+    const VectorLevel best = avx512          ? VectorLevel::avx512
+                             : has({"avx2"}) ? VectorLevel::avx2
+                                             : VectorLevel::plain;
+    EXPECT_EQ(levels.back(), best);
+#endif
+}
+
+// Without a limit the best level runs; a limit gives the best level at or below
+// it, so asking for a level this processor lacks still runs, and gives the
+// plain loop's bytes.
+TEST_F(VectorLevels, TheRowsRunAtTheBestLevelWithinTheLimit) {
+    const std::vector<VectorLevel>& levels = detail::supportedVectorLevels();
+    detail::limitVectorLevel(std::nullopt);
+    EXPECT_EQ(detail::activeVectorLevel(), levels.back());
+    std::mt19937 rng(11);
+    const int32_t w = 77, h = 5;
+    const PlaneSet s = randomPlaneSet(w, h, rng);
+    const KernelCase& c = kKernels[0];
+    const auto* k = c.k;
+    for (VectorLevel limit : {VectorLevel::plain, VectorLevel::avx2, VectorLevel::avx512}) {
+        detail::limitVectorLevel(limit);
+        const VectorLevel active = detail::activeVectorLevel();
+        EXPECT_LE(active, limit);
+        EXPECT_NE(std::find(levels.begin(), levels.end(), active), levels.end());
+        if (std::find(levels.begin(), levels.end(), limit) != levels.end()) {
+            EXPECT_EQ(active, limit);
+        }
+        PlaneSet lib = s, plain = s;
+        for (auto [fn, d] : {std::pair{&fl::ConvolveAlpha, &lib}, {&ref::ConvolveAlpha, &plain}})
+            fn(d->r.data(), d->g.data(), d->b.data(), s.r.data(), s.g.data(), s.b.data(),
+               s.a.data(), 255, w, h, k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], c.div,
+               c.bias);
+        EXPECT_TRUE(lib == plain) << "limit " << static_cast<int>(limit);
     }
 }
 

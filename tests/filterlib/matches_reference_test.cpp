@@ -302,19 +302,43 @@ TEST(FilterLibrary, EveryEntryPointMatchesThePlainLoopsAtEverySize) {
     fl::setThreadCount(0);
 }
 
-// What the library writes does not depend on how many threads share the rows.
+// What the library writes does not depend on how many threads share the rows:
+// each thread count against one thread, at sizes where the rows split into
+// bands of one row (heights below the thread count on the widest rows a 16-bit
+// size allows), into bands that start at odd rows, and not at all (1 x 1). The
+// frame-sized case, too large to run everything on, runs the convolution and
+// the median, which split it into the most bands, with the effects' mode byte.
 TEST(FilterLibrary, ResultsDoNotDependOnTheThreadCount) {
+    struct ThreadCase {
+        Size size;
+        bool everything;  // every entry point, and a mode byte that masks
+    };
+    const ThreadCase cases[] = {{{1, 1}, true},     {{32767, 3}, true}, {{32767, 7}, true},
+                                {{523, 301}, true}, {{2, 30000}, true}, {{3839, 2161}, false}};
+    const std::vector<Case> entryPoints = allCases();
     std::mt19937 rng(7);
-    const int32_t w = 523, h = 301;
-    for (const Case& c : allCases()) {
+    for (const ThreadCase& t : cases) {
+        const auto [w, h] = t.size;
         const Planes start = randomPlanes(w, h, rng);
-        const Params q = randomParams(w, h, 255, rng);
-        Planes one = start, many = start;
-        fl::setThreadCount(1);
-        c.library(one, q, w, h);
-        fl::setThreadCount(5);
-        c.library(many, q, w, h);
-        expectSame(one, many, c.name);
+        for (const Case& c : entryPoints) {
+            if (!t.everything && c.name != "ConvolveAlpha" && c.name != "FastMedian") continue;
+            for (uint8_t mode : {255, 128}) {
+                if (!t.everything && mode != 255) continue;
+                const Params q = randomParams(w, h, mode, rng);
+                Planes one = start;
+                fl::setThreadCount(1);
+                c.library(one, q, w, h);
+                for (int threads : {2, 3, 8}) {
+                    Planes many = start;
+                    fl::setThreadCount(threads);
+                    c.library(many, q, w, h);
+                    expectSame(one, many,
+                               c.name + " " + std::to_string(w) + "x" + std::to_string(h) +
+                                   " mode " + std::to_string(mode) + " on " +
+                                   std::to_string(threads) + " threads");
+                }
+            }
+        }
     }
     fl::setThreadCount(0);
 }
