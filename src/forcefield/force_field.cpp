@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "effects/rotate_vector.h"
 #include "filterlib/filterlib.h"
+#include "forcefield/up_vectors.h"
 
 namespace wex::forcefield {
 namespace {
@@ -43,53 +43,19 @@ void convolve(const FloatPlane& src, FloatPlane& dst, const std::array<float, 9>
                          k[4], k[5], k[6], k[7], k[8], div, bias);
 }
 
-// (0, 1) turned by RotateVector, remembered per angle. A picture has far
-// fewer distinct hues and values than pixels (256 values; hues are ratios of
-// byte differences), so most pixels find their vector here instead of paying
-// for a sine and a cosine. Every vector is RotateVector's own result, so the
-// fields are the same with or without the cache.
-template <int SlotBits>
-class TurnedUpVectors {
-  public:
-    TurnedUpVectors() {
-        Slot zero{std::bit_cast<uint32_t>(0.0f), 0.0f, 1.0f};
-        RotateVector(0.0f, zero.x, zero.y);
-        slots_.assign(kSlots, zero);
-    }
+// (0, 1) turned by each value's angle, v x 360 degrees: v is the colour's
+// largest channel taken as a float, so there is one vector per byte.
+struct ValueVectors {
+    std::array<float, 256> x, y;
 
-    // Fetches the slot of an angle that is about to be turned; the turns of a
-    // row are independent, so the cache's memory is read ahead of them.
-    void prefetch(float angle) const { __builtin_prefetch(&slots_[slotOf(angle)]); }
-
-    void turn(float angle, float& x, float& y) {
-        const uint32_t key = std::bit_cast<uint32_t>(angle);
-        Slot& slot = slots_[slotOf(angle)];
-        if (slot.key != key) {
-            slot = {key, 0.0f, 1.0f};
-            RotateVector(angle, slot.x, slot.y);
+    ValueVectors() {
+        for (int32_t byte = 0; byte < 256; ++byte) {
+            x[byte] = 0.0f;
+            y[byte] = 1.0f;
+            RotateVector(static_cast<float>(byte / 255.0) * 360.0f, x[byte], y[byte]);
         }
-        x = slot.x;
-        y = slot.y;
     }
-
-  private:
-    struct Slot {
-        uint32_t key;  // the angle's bits
-        float x, y;
-    };
-    static constexpr size_t kSlots = size_t{1} << SlotBits;
-
-    static size_t slotOf(float angle) {
-        return (std::bit_cast<uint32_t>(angle) * 0x9E3779B1u) >> (32 - SlotBits);
-    }
-
-    std::vector<Slot> slots_;
 };
-
-// Room for every hue that byte colours give, with few collisions (3 MiB);
-// the 256 values fit a small cache.
-using HueVectors = TurnedUpVectors<18>;
-using ValueVectors = TurnedUpVectors<12>;
 
 void requireBounds(const Plane& p, int32_t W, int32_t H, const char* name) {
     if (p.xBound() != W || p.yBound() != H)
@@ -161,23 +127,22 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
     for (FloatPlane* p :
          {&fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y})
         sized(*p, W, H);
-    HueVectors hues;
-    ValueVectors values;
-    constexpr int32_t kAhead = 16;
+    const ValueVectors values;
     const int32_t n = R.stride();
-    std::vector<float> hue(static_cast<size_t>(n) + kAhead), value(static_cast<size_t>(n));
+    std::vector<float> hue(static_cast<size_t>(n)), value(static_cast<size_t>(n));
     for (int32_t y = 0; y <= H; ++y) {
-        filterlib::RGB_To_HSV_Row(R.row(y), G.row(y), B.row(y), n, hue.data(), value.data());
-        float* hx = fields.HueField.X.row(y);
-        float* hy = fields.HueField.Y.row(y);
-        for (int32_t x = 0; x < n; ++x) {
-            hues.prefetch(hue[x + kAhead]);
-            hues.turn(hue[x], hx[x], hy[x]);
-        }
+        const uint8_t* r = R.row(y);
+        const uint8_t* g = G.row(y);
+        const uint8_t* b = B.row(y);
+        filterlib::RGB_To_HSV_Row(r, g, b, n, hue.data(), value.data());
+        turnUp(hue.data(), n, fields.HueField.X.row(y), fields.HueField.Y.row(y));
         float* vx = fields.ValueField.X.row(y);
         float* vy = fields.ValueField.Y.row(y);
-        for (int32_t x = 0; x < n; ++x)
-            values.turn(value[x] * 360.0f, vx[x], vy[x]);
+        for (int32_t x = 0; x < n; ++x) {
+            const uint8_t largest = std::max({r[x], g[x], b[x]});
+            vx[x] = values.x[largest];
+            vy[x] = values.y[largest];
+        }
     }
 }
 
