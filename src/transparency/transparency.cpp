@@ -294,15 +294,15 @@ inline void turnBlock(uint64_t r[8]) {
     swapParts(r[6], r[7], 8, kBytes);
 }
 
-// dst (rows of `rows` bytes) = src (`rows` rows of `width` bytes) turned so
-// that columns become rows: in tiles that stay in the cache while both sides
-// of them are walked, eight by eight bytes at a time within them.
-void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
+// The `rows` x `width` bytes at src (rows srcStride apart) turned so that
+// columns become rows, into dst (rows dstStride apart): in tiles that stay in
+// the cache while both sides of them are walked, eight by eight bytes at a
+// time within them.
+void turn(const uint8_t* src, ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t* dst,
+          ptrdiff_t dstStride) {
     static_assert(std::endian::native == std::endian::little);
     constexpr int32_t kTile = 64;
-    auto at = [](auto* p, int32_t stride, int32_t y, int32_t x) {
-        return p + ptrdiff_t{stride} * y + x;
-    };
+    auto at = [](auto* p, ptrdiff_t stride, int32_t y, int32_t x) { return p + stride * y + x; };
     for (int32_t y0 = 0; y0 < rows; y0 += kTile) {
         const int32_t y1 = std::min(rows, y0 + kTile);
         for (int32_t x0 = 0; x0 < width; x0 += kTile) {
@@ -313,21 +313,25 @@ void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
                 for (; x + 8 <= x1; x += 8) {
                     uint64_t block[8];
                     for (int i = 0; i < 8; ++i)
-                        std::memcpy(&block[i], at(src, width, y + i, x), 8);
+                        std::memcpy(&block[i], at(src, srcStride, y + i, x), 8);
                     turnBlock(block);
                     for (int i = 0; i < 8; ++i)
-                        std::memcpy(at(dst, rows, x + i, y), &block[i], 8);
+                        std::memcpy(at(dst, dstStride, x + i, y), &block[i], 8);
                 }
                 for (; x < x1; ++x)
                     for (int i = 0; i < 8; ++i)
-                        *at(dst, rows, x, y + i) = *at(src, width, y + i, x);
+                        *at(dst, dstStride, x, y + i) = *at(src, srcStride, y + i, x);
             }
             for (; y < y1; ++y)
                 for (int32_t x = x0; x < x1; ++x)
-                    *at(dst, rows, x, y) = *at(src, width, y, x);
+                    *at(dst, dstStride, x, y) = *at(src, srcStride, y, x);
         }
     }
 }
+
+// Columns ramped per strip: this many of them, turned into rows, ramped and
+// turned back while the strip's two turned copies stay in the cache.
+constexpr int32_t kStripColumns = 64;
 
 }  // namespace
 
@@ -338,14 +342,21 @@ void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
     maps.RH.reshapeForOverwrite(W, H);
     maps.RV.reshapeForOverwrite(W, H);
     if (backupA.empty()) return;
+    const ptrdiff_t stride = backupA.stride();
     rampRows(backupA.data(), W + 1, H + 1, maps.RH.data());
     // Columns are ramped as the rows of the turned shape: a walk down a column
-    // touches a new cache line, and often a new page, at every sample.
-    turnedAlpha.reshapeForOverwrite(H, W);
-    turnedRamps.reshapeForOverwrite(H, W);
-    turn(backupA.data(), W + 1, H + 1, turnedAlpha.data());
-    rampRows(turnedAlpha.data(), H + 1, W + 1, turnedRamps.data());
-    turn(turnedRamps.data(), H + 1, W + 1, maps.RV.data());
+    // touches a new cache line at every sample. The strips keep what is
+    // turned in the cache, so that each Plane is walked once in memory.
+    const int32_t rows = H + 1;
+    const int32_t stripColumns = std::min(kStripColumns, W + 1);
+    turnedAlpha.reshapeForOverwrite(H, stripColumns - 1);
+    turnedRamps.reshapeForOverwrite(H, stripColumns - 1);
+    for (int32_t x0 = 0; x0 <= W; x0 += stripColumns) {
+        const int32_t columns = std::min(stripColumns, W + 1 - x0);
+        turn(backupA.data() + x0, stride, columns, rows, turnedAlpha.data(), rows);
+        rampRows(turnedAlpha.data(), rows, columns, turnedRamps.data());
+        turn(turnedRamps.data(), rows, rows, columns, maps.RV.data() + x0, stride);
+    }
 }
 
 RampMaps DoTransparencyMap(const Plane& backupA) {
@@ -377,15 +388,24 @@ void BlurMap(Plane& A, int32_t S, Plane& source) {
     requireSoftness(S);
     if (S == 0 || A.empty()) return;  // a window of one sample keeps every value
     const int32_t H = A.yBound();
-    source = A;
+    // Row y is written once every window reaching up to it has been summed,
+    // except those that still need it to leave: the last S + 1 rows as they
+    // were are kept in `source`, row y in its row y mod (S + 1), instead of a
+    // copy of the whole Plane.
+    const int32_t kept = S + 1;
+    source.reshapeForOverwrite(A.xBound(), S);
+    const auto original = [&](int32_t y) { return source.row(y % kept); };
     // The window of rows y − S..y + S, rows above 0 and below H repeating them.
     ColumnSums window(A.xBound(), S);
-    window.add(source.row(0), static_cast<uint32_t>(S + 1));
+    window.add(A.row(0), static_cast<uint32_t>(S + 1));
     for (int32_t i = 1; i <= S; ++i)
-        window.add(source.row(std::min(i, H)), 1);
+        window.add(A.row(std::min(i, H)), 1);
     for (int32_t y = 0; y <= H; ++y) {
+        std::copy_n(A.row(y), A.stride(), original(y));
         window.writeMeans(A.row(y));
-        window.slide(source.row(std::min(y + S + 1, H)), source.row(std::max(y - S, 0)));
+        if (y == H) break;
+        // Rows below y are still as they were; row 0 stays kept while y <= S.
+        window.slide(A.row(std::min(y + S + 1, H)), original(std::max(y - S, 0)));
     }
 }
 
