@@ -366,17 +366,69 @@ RampMaps DoTransparencyMap(const Plane& backupA) {
     return maps;
 }
 
-void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
-    Plane& A = store.brush.working.a;
+namespace {
+
+// The steps after the ramp maps work row by row, and DoTransparency runs them
+// on each row while it is in the cache: a brush of 4096 x 4096 is 16 MB a
+// Plane, and a walk of each step over the whole Plane would fetch it again.
+
+void finalRow(const FinalLevels& levels, const uint8_t* __restrict h, const uint8_t* __restrict v,
+              uint8_t* __restrict out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        out[x] = levels[size_t{h[x]} << 8 | v[x]];
+}
+
+void respectRow(uint8_t* __restrict a, const uint8_t* __restrict backup, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        a[x] = static_cast<uint8_t>(unsigned{backup[x]} * a[x] / 255u);
+}
+
+// The blur of A with radius S >= 1, which calls produce(y) before it first
+// reads row y and finish(y) once row y holds its blurred values.
+template <typename Produce, typename Finish>
+void blurRows(Plane& A, int32_t S, Plane& source, Produce&& produce, Finish&& finish) {
+    const int32_t H = A.yBound();
+    int32_t produced = 0;
+    const auto ready = [&](int32_t y) {
+        for (; produced <= y; ++produced)
+            produce(produced);
+        return A.row(y);
+    };
+    // Row y is written once every window reaching up to it has been summed,
+    // except those that still need it to leave: the last S + 1 rows as they
+    // were are kept in `source`, row y in its row y mod (S + 1), instead of a
+    // copy of the whole Plane.
+    const int32_t kept = S + 1;
+    source.reshapeForOverwrite(A.xBound(), S);
+    const auto original = [&](int32_t y) { return source.row(y % kept); };
+    // The window of rows y − S..y + S, rows above 0 and below H repeating them.
+    ColumnSums window(A.xBound(), S);
+    window.add(ready(0), static_cast<uint32_t>(S + 1));
+    for (int32_t i = 1; i <= S; ++i)
+        window.add(ready(std::min(i, H)), 1);
+    for (int32_t y = 0; y <= H; ++y) {
+        std::copy_n(A.row(y), A.stride(), original(y));
+        window.writeMeans(A.row(y));
+        finish(y);
+        if (y == H) break;
+        // Rows below y are still as they were; row 0 stays kept while y <= S.
+        window.slide(ready(std::min(y + S + 1, H)), original(std::max(y - S, 0)));
+    }
+}
+
+void requireMaps(const RampMaps& maps, const Plane& A) {
     requireSameBounds(maps.RH, A, "horizontal ramp map");
     requireSameBounds(maps.RV, A, "vertical ramp map");
+}
+
+}  // namespace
+
+void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
+    Plane& A = store.brush.working.a;
+    requireMaps(maps, A);
     const FinalLevels levels = finalLevels(store);
-    const uint8_t* h = maps.RH.data();
-    const uint8_t* v = maps.RV.data();
-    uint8_t* out = A.data();
-    const size_t count = A.size();  // hoisted: byte stores could alias the Plane's own fields
-    for (size_t i = 0; i < count; ++i)
-        out[i] = levels[size_t{h[i]} << 8 | v[i]];
+    for (int32_t y = 0; y <= A.yBound(); ++y)
+        finalRow(levels, maps.RH.row(y), maps.RV.row(y), A.row(y), A.stride());
 }
 
 void BlurMap(Plane& A, int32_t S) {
@@ -387,52 +439,45 @@ void BlurMap(Plane& A, int32_t S) {
 void BlurMap(Plane& A, int32_t S, Plane& source) {
     requireSoftness(S);
     if (S == 0 || A.empty()) return;  // a window of one sample keeps every value
-    const int32_t H = A.yBound();
-    // Row y is written once every window reaching up to it has been summed,
-    // except those that still need it to leave: the last S + 1 rows as they
-    // were are kept in `source`, row y in its row y mod (S + 1), instead of a
-    // copy of the whole Plane.
-    const int32_t kept = S + 1;
-    source.reshapeForOverwrite(A.xBound(), S);
-    const auto original = [&](int32_t y) { return source.row(y % kept); };
-    // The window of rows y − S..y + S, rows above 0 and below H repeating them.
-    ColumnSums window(A.xBound(), S);
-    window.add(A.row(0), static_cast<uint32_t>(S + 1));
-    for (int32_t i = 1; i <= S; ++i)
-        window.add(A.row(std::min(i, H)), 1);
-    for (int32_t y = 0; y <= H; ++y) {
-        std::copy_n(A.row(y), A.stride(), original(y));
-        window.writeMeans(A.row(y));
-        if (y == H) break;
-        // Rows below y are still as they were; row 0 stays kept while y <= S.
-        window.slide(A.row(std::min(y + S + 1, H)), original(std::max(y - S, 0)));
-    }
+    blurRows(
+        A, S, source, [](int32_t) {}, [](int32_t) {});
 }
 
 void DoRespect(Plane& A, const Plane& backupA) {
     requireSameBounds(backupA, A, "backup A Plane");
-    uint8_t* a = A.data();
-    const uint8_t* b = backupA.data();
-    const size_t count = A.size();
-    for (size_t i = 0; i < count; ++i)
-        a[i] = static_cast<uint8_t>(unsigned{b[i]} * a[i] / 255u);
+    for (int32_t y = 0; y <= A.yBound(); ++y)
+        respectRow(A.row(y), backupA.row(y), A.stride());
 }
 
 void DoTransparency(TransparencyStore& store) {
     BrushStore& brush = store.brush;
-    if (brush.working.a.xBound() != brush.W || brush.working.a.yBound() != brush.H)
+    Plane& A = brush.working.a;
+    if (A.xBound() != brush.W || A.yBound() != brush.H)
         throw std::invalid_argument("working A Plane does not match the brush size");
-    requireSameBounds(brush.backup.a, brush.working.a, "backup A Plane");
+    requireSameBounds(brush.backup.a, A, "backup A Plane");
     requireLevel(store.LC, "centre");
     requireLevel(store.LE, "edge");
     requireSoftness(store.S);
     GenerateGrad_H(store);
     GenerateGrad_V(store);
     TransparencyScratch& scratch = store.scratch;
+    const RampMaps& maps = scratch.maps;
     DoTransparencyMap(brush.backup.a, scratch.maps, scratch.turnedAlpha, scratch.turnedRamps);
-    DoFinalMap(store, scratch.maps);
-    BlurMap(brush.working.a, store.S, scratch.blurSource);
-    DoRespect(brush.working.a, brush.backup.a);
+    // DoFinalMap, BlurMap and DoRespect, row by row.
+    const FinalLevels levels = finalLevels(store);
+    const int32_t n = A.stride();
+    const auto finalMap = [&](int32_t y) {
+        finalRow(levels, maps.RH.row(y), maps.RV.row(y), A.row(y), n);
+    };
+    const auto respect = [&](int32_t y) { respectRow(A.row(y), brush.backup.a.row(y), n); };
+    if (store.S == 0 || A.empty()) {
+        for (int32_t y = 0; y <= A.yBound(); ++y) {
+            finalMap(y);
+            respect(y);
+        }
+    } else {
+        blurRows(A, store.S, scratch.blurSource, finalMap, respect);
+    }
 }
 
 }  // namespace wex::transparency
