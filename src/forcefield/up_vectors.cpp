@@ -33,14 +33,17 @@ struct Anchors {
     std::array<double, kAnchorCount> sin, cos;
 };
 
-const Anchors kAnchors = [] {
-    Anchors a;
-    for (int32_t k = 0; k < kAnchorCount; ++k) {
-        a.sin[k] = std::sin(k / kAnchorsPerRadian);
-        a.cos[k] = std::cos(k / kAnchorsPerRadian);
-    }
-    return a;
-}();
+const Anchors& anchors() {
+    static const Anchors table = [] {
+        Anchors a;
+        for (int32_t k = 0; k < kAnchorCount; ++k) {
+            a.sin[k] = std::sin(k / kAnchorsPerRadian);
+            a.cos[k] = std::cos(k / kAnchorsPerRadian);
+        }
+        return a;
+    }();
+    return table;
+}
 
 bool roundsSurely(double d) {
     return static_cast<float>(d - kDoubt) == static_cast<float>(d + kDoubt);
@@ -52,8 +55,8 @@ WEX_ROW_KERNEL
 int32_t turnUpRow(const float* __restrict angle, int32_t n, float* __restrict x,
                   float* __restrict y, int32_t* __restrict unsure) {
     int32_t unsureCount = 0;
-    const double* anchorSin = kAnchors.sin.data();
-    const double* anchorCos = kAnchors.cos.data();
+    const double* anchorSin = anchors().sin.data();
+    const double* anchorCos = anchors().cos.data();
     for (int32_t i = 0; i < n; ++i) {
         const double t = static_cast<float>(angle[i] * 0.01745);
         const bool inRange = (t >= 0.0) & (t <= kLargestT);
