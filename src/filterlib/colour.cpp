@@ -84,13 +84,11 @@ void hsvAdjustRun(uint8_t* __restrict R, uint8_t* __restrict G, uint8_t* __restr
     }
 }
 
-// A byte b as the float nearest to b / 255. The double product with 1/255 is
-// within a double's rounding of the quotient, far from any midpoint between
-// two floats for every byte (checked below), so it rounds to the same float;
-// unlike a table it needs no gather in a vector loop, and unlike a division
-// it is cheap there.
+// A byte b as the float nearest to b / 255. The float division rounds the
+// exact quotient once, as the double one rounded to float does for every
+// byte (checked below); unlike a table, it needs no gather in a vector loop.
 constexpr float unit(uint8_t b) {
-    return static_cast<float>(b * (1.0 / 255.0));
+    return static_cast<float>(b) / 255.0f;
 }
 
 constexpr bool unitIsTheNearestFloat() {
@@ -101,33 +99,12 @@ constexpr bool unitIsTheNearestFloat() {
 static_assert(unitIsTheNearestFloat());
 
 WEX_ROW_KERNEL
-void unitRow(const uint8_t* __restrict bytes, int32_t n, float* __restrict units) {
-    for (int32_t i = 0; i < n; ++i)
-        units[i] = unit(bytes[i]);
-}
-
-WEX_ROW_KERNEL
-void hsvRowOfUnits(const float* __restrict r, const float* __restrict g, const float* __restrict b,
-                   int32_t n, float* __restrict h, float* __restrict v) {
+void hsvRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+            int32_t n, float* __restrict h, float* __restrict v) {
     for (int32_t i = 0; i < n; ++i) {
-        const detail::Hsv c = detail::hsvFromRgb(r[i], g[i], b[i]);
+        const detail::Hsv c = detail::hsvFromRgb(unit(r[i]), unit(g[i]), unit(b[i]));
         h[i] = detail::hueDegrees(c);
         v[i] = c.v;
-    }
-}
-
-// The bytes become floats first, in a loop of their own: a vector loop that
-// read bytes would work on as many colours at once as a vector holds bytes,
-// more than the registers hold while it converts them.
-void hsvRow(const uint8_t* r, const uint8_t* g, const uint8_t* b, int32_t n, float* h, float* v) {
-    constexpr int32_t kRun = 256;
-    std::array<float, kRun> unitR, unitG, unitB;
-    for (int32_t first = 0; first < n; first += kRun) {
-        const int32_t count = std::min(kRun, n - first);
-        unitRow(r + first, count, unitR.data());
-        unitRow(g + first, count, unitG.data());
-        unitRow(b + first, count, unitB.data());
-        hsvRowOfUnits(unitR.data(), unitG.data(), unitB.data(), count, h + first, v + first);
     }
 }
 

@@ -258,10 +258,10 @@ TEST(RgbToHsvRow, GivesThePerPixelHueAndValueOfEveryByteColour) {
     EXPECT_EQ(mismatches, 0);
 }
 
-// Rows of any length, around the runs of 256 colours the row is worked in.
+// Rows of any length, around the widths of the vector loop.
 TEST(RgbToHsvRow, RowsOfAnyLengthMatchThePerPixelConversion) {
     std::mt19937 random(9);
-    for (int32_t n : {1, 7, 8, 9, 255, 256, 257, 600}) {
+    for (int32_t n : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 600}) {
         std::vector<uint8_t> r(n), g(n), b(n);
         for (int32_t i = 0; i < n; ++i) {
             r[i] = static_cast<uint8_t>(random());
