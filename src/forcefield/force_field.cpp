@@ -57,6 +57,19 @@ struct ValueVectors {
     }
 };
 
+// The value vectors of a row of colours: the vector of each colour's
+// largest channel.
+void valueRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+              int32_t n, const ValueVectors& values, float* __restrict vx, float* __restrict vy) {
+    const float* __restrict x = values.x.data();
+    const float* __restrict y = values.y.data();
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t largest = std::max({r[i], g[i], b[i]});
+        vx[i] = x[largest];
+        vy[i] = y[largest];
+    }
+}
+
 void requireBounds(const Plane& p, int32_t W, int32_t H, const char* name) {
     if (p.xBound() != W || p.yBound() != H)
         throw std::invalid_argument(std::string("the picture's ") + name + " plane has bounds (" +
@@ -100,24 +113,20 @@ void edgeResponses(const FloatPlane& smoothedGrey, EdgeResponses& edges) {
     fillSpare(edges.GY, kEdgeOffset);
 }
 
-void contourField(const EdgeResponses& edges, VectorField& ContourField) {
-    const float* gx = edges.GX.data();
-    const float* gy = edges.GY.data();
-    float* fx = sizedLike(ContourField.X, edges.GX).data();
-    float* fy = sizedLike(ContourField.Y, edges.GX).data();
-    const auto limit = [](float v) { return std::clamp(v, -kEdgeScale, kEdgeScale); };
-    for (size_t i = 0, n = edges.GX.size(); i < n; ++i) {
-        fx[i] = limit(gy[i] - kEdgeOffset) / kEdgeScale;
-        fy[i] = -limit(gx[i] - kEdgeOffset) / kEdgeScale;
-    }
-}
-
-void slopeField(EdgeResponses&& edges, VectorField& SlopeField) {
+void edgeFields(EdgeResponses&& edges, VectorField& ContourField, VectorField& SlopeField) {
+    float* __restrict cx = sizedLike(ContourField.X, edges.GX).data();
+    float* __restrict cy = sizedLike(ContourField.Y, edges.GX).data();
     SlopeField = {std::move(edges.GX), std::move(edges.GY)};
-    for (FloatPlane* p : {&SlopeField.X, &SlopeField.Y}) {
-        float* c = p->data();
-        for (size_t i = 0, n = p->size(); i < n; ++i)
-            c[i] = (c[i] - kEdgeOffset) / kEdgeScale;
+    float* __restrict sx = SlopeField.X.data();
+    float* __restrict sy = SlopeField.Y.data();
+    const auto limit = [](float v) { return std::clamp(v, -kEdgeScale, kEdgeScale); };
+    for (size_t i = 0, n = SlopeField.X.size(); i < n; ++i) {
+        const float gx = sx[i] - kEdgeOffset;
+        const float gy = sy[i] - kEdgeOffset;
+        cx[i] = limit(gy) / kEdgeScale;
+        cy[i] = -limit(gx) / kEdgeScale;
+        sx[i] = gx / kEdgeScale;
+        sy[i] = gy / kEdgeScale;
     }
 }
 
@@ -136,13 +145,7 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
         const uint8_t* b = B.row(y);
         filterlib::RGB_To_HSV_Row(r, g, b, n, hue.data(), value.data());
         turnUp(hue.data(), n, fields.HueField.X.row(y), fields.HueField.Y.row(y));
-        float* vx = fields.ValueField.X.row(y);
-        float* vy = fields.ValueField.Y.row(y);
-        for (int32_t x = 0; x < n; ++x) {
-            const uint8_t largest = std::max({r[x], g[x], b[x]});
-            vx[x] = values.x[largest];
-            vy[x] = values.y[largest];
-        }
+        valueRow(r, g, b, n, values, fields.ValueField.X.row(y), fields.ValueField.Y.row(y));
     }
 }
 
@@ -162,8 +165,7 @@ void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, cons
     smoothGrey(edges.GX, smoothed);
     edgeResponses(smoothed, edges);
     fields.ContourField.X = std::move(smoothed);
-    contourField(edges, fields.ContourField);
-    slopeField(std::move(edges), fields.SlopeField);
+    edgeFields(std::move(edges), fields.ContourField, fields.SlopeField);
     colourFields(R, G, B, fields);
 }
 

@@ -279,10 +279,13 @@ TEST(ForceField, StepsOverwriteReusedTablesWhole) {
     EXPECT_EQ(reused.GY, fresh.GY);
 
     VectorField freshContour, reusedContour{stale(23, 17), stale(23, 17)};
-    contourField(fresh, freshContour);
-    contourField(fresh, reusedContour);
+    VectorField slope, reusedSlope{stale(3, 3), stale(23, 17)};
+    edgeFields(EdgeResponses(fresh), freshContour, slope);
+    edgeFields(EdgeResponses(fresh), reusedContour, reusedSlope);
     EXPECT_EQ(reusedContour.X, freshContour.X);
     EXPECT_EQ(reusedContour.Y, freshContour.Y);
+    EXPECT_EQ(reusedSlope.X, slope.X);
+    EXPECT_EQ(reusedSlope.Y, slope.Y);
 
     ForceFields freshColour, reusedColour;
     reusedColour.HueField = {stale(23, 17), stale(23, 17)};
@@ -296,8 +299,6 @@ TEST(ForceField, StepsOverwriteReusedTablesWhole) {
 
     // And the whole build, which hands tables on, matches the steps run on
     // fresh tables.
-    VectorField slope;
-    slopeField(EdgeResponses(fresh), slope);
     const ForceFields built = p.build();
     EXPECT_EQ(built.SlopeField.X, slope.X);
     EXPECT_EQ(built.SlopeField.Y, slope.Y);
