@@ -335,18 +335,18 @@ constexpr int32_t kStripColumns = 64;
 
 }  // namespace
 
-void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
-                       Plane& turnedRamps) {
+namespace {
+
+// RV of DoTransparencyMap. Columns are ramped as the rows of the turned
+// shape: a walk down a column touches a new cache line at every sample. The
+// strips keep what is turned in the cache, so that each Plane is walked once
+// in memory.
+void verticalRamps(const Plane& backupA, Plane& RV, Plane& turnedAlpha, Plane& turnedRamps) {
     const int32_t W = backupA.xBound();
     const int32_t H = backupA.yBound();
-    maps.RH.reshapeForOverwrite(W, H);
-    maps.RV.reshapeForOverwrite(W, H);
+    RV.reshapeForOverwrite(W, H);
     if (backupA.empty()) return;
     const ptrdiff_t stride = backupA.stride();
-    rampRows(backupA.data(), W + 1, H + 1, maps.RH.data());
-    // Columns are ramped as the rows of the turned shape: a walk down a column
-    // touches a new cache line at every sample. The strips keep what is
-    // turned in the cache, so that each Plane is walked once in memory.
     const int32_t rows = H + 1;
     const int32_t stripColumns = std::min(kStripColumns, W + 1);
     turnedAlpha.reshapeForOverwrite(H, stripColumns - 1);
@@ -355,8 +355,18 @@ void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
         const int32_t columns = std::min(stripColumns, W + 1 - x0);
         turn(backupA.data() + x0, stride, columns, rows, turnedAlpha.data(), rows);
         rampRows(turnedAlpha.data(), rows, columns, turnedRamps.data());
-        turn(turnedRamps.data(), rows, rows, columns, maps.RV.data() + x0, stride);
+        turn(turnedRamps.data(), rows, rows, columns, RV.data() + x0, stride);
     }
+}
+
+}  // namespace
+
+void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
+                       Plane& turnedRamps) {
+    maps.RH.reshapeForOverwrite(backupA.xBound(), backupA.yBound());
+    if (!backupA.empty())
+        rampRows(backupA.data(), backupA.stride(), backupA.rows(), maps.RH.data());
+    verticalRamps(backupA, maps.RV, turnedAlpha, turnedRamps);
 }
 
 RampMaps DoTransparencyMap(const Plane& backupA) {
@@ -460,16 +470,21 @@ void DoTransparency(TransparencyStore& store) {
     requireSoftness(store.S);
     GenerateGrad_H(store);
     GenerateGrad_V(store);
+    // The vertical ramps first, then for each row its horizontal ramps,
+    // DoFinalMap, BlurMap and DoRespect, so that only the vertical ramps and
+    // A are walked in memory as whole Planes.
     TransparencyScratch& scratch = store.scratch;
-    const RampMaps& maps = scratch.maps;
-    DoTransparencyMap(brush.backup.a, scratch.maps, scratch.turnedAlpha, scratch.turnedRamps);
-    // DoFinalMap, BlurMap and DoRespect, row by row.
+    const Plane& backupA = brush.backup.a;
+    verticalRamps(backupA, scratch.RV, scratch.turnedAlpha, scratch.turnedRamps);
     const FinalLevels levels = finalLevels(store);
     const int32_t n = A.stride();
+    scratch.rowRamps.reshapeForOverwrite(A.xBound(), 0);
+    uint8_t* RH = scratch.rowRamps.data();
     const auto finalMap = [&](int32_t y) {
-        finalRow(levels, maps.RH.row(y), maps.RV.row(y), A.row(y), n);
+        rampRows(backupA.row(y), n, 1, RH);
+        finalRow(levels, RH, scratch.RV.row(y), A.row(y), n);
     };
-    const auto respect = [&](int32_t y) { respectRow(A.row(y), brush.backup.a.row(y), n); };
+    const auto respect = [&](int32_t y) { respectRow(A.row(y), backupA.row(y), n); };
     if (store.S == 0 || A.empty()) {
         for (int32_t y = 0; y <= A.yBound(); ++y) {
             finalMap(y);

@@ -51,7 +51,8 @@ struct RampMaps {
 // so that each slider move reuses their memory; they carry nothing from one
 // call to the next.
 struct TransparencyScratch {
-    RampMaps maps;
+    Plane RV;           // the vertical ramp map
+    Plane rowRamps;     // the horizontal ramps of one row
     Plane turnedAlpha;  // a strip of the fetched shape's columns, as rows
     Plane turnedRamps;  // the vertical ramps of that strip, as rows
     Plane blurSource;
