@@ -87,8 +87,7 @@ void BM_Step_ContourAndSlope(benchmark::State& state) {
         EdgeResponses e = edges;
         state.ResumeTiming();
         VectorField contour, slope;
-        contourField(e, contour);
-        slopeField(std::move(e), slope);
+        edgeFields(std::move(e), contour, slope);
         benchmark::DoNotOptimize(contour.Y.data());
         benchmark::DoNotOptimize(slope.Y.data());
     }

@@ -84,20 +84,25 @@ void hsvAdjustRun(uint8_t* __restrict R, uint8_t* __restrict G, uint8_t* __restr
     }
 }
 
-// The bytes as floats, b / 255 rounded once from the exact quotient.
-constexpr std::array<float, 256> unitTable() {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i)
-        t[i] = static_cast<float>(i / 255.0);
-    return t;
+// A byte b as the float nearest to b / 255. The float division rounds the
+// exact quotient once, as the double one rounded to float does for every
+// byte (checked below); unlike a table, it needs no gather in a vector loop.
+constexpr float unit(uint8_t b) {
+    return static_cast<float>(b) / 255.0f;
 }
-constexpr std::array<float, 256> kUnit = unitTable();
+
+constexpr bool unitIsTheNearestFloat() {
+    for (int i = 0; i < 256; ++i)
+        if (unit(static_cast<uint8_t>(i)) != static_cast<float>(i / 255.0)) return false;
+    return true;
+}
+static_assert(unitIsTheNearestFloat());
 
 WEX_ROW_KERNEL
 void hsvRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
             int32_t n, float* __restrict h, float* __restrict v) {
     for (int32_t i = 0; i < n; ++i) {
-        const detail::Hsv c = detail::hsvFromRgb(kUnit[r[i]], kUnit[g[i]], kUnit[b[i]]);
+        const detail::Hsv c = detail::hsvFromRgb(unit(r[i]), unit(g[i]), unit(b[i]));
         h[i] = detail::hueDegrees(c);
         v[i] = c.v;
     }

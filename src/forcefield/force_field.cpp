@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "effects/rotate_vector.h"
 #include "filterlib/filterlib.h"
+#include "forcefield/up_vectors.h"
 
 namespace wex::forcefield {
 namespace {
@@ -43,53 +43,32 @@ void convolve(const FloatPlane& src, FloatPlane& dst, const std::array<float, 9>
                          k[4], k[5], k[6], k[7], k[8], div, bias);
 }
 
-// (0, 1) turned by RotateVector, remembered per angle. A picture has far
-// fewer distinct hues and values than pixels (256 values; hues are ratios of
-// byte differences), so most pixels find their vector here instead of paying
-// for a sine and a cosine. Every vector is RotateVector's own result, so the
-// fields are the same with or without the cache.
-template <int SlotBits>
-class TurnedUpVectors {
-  public:
-    TurnedUpVectors() {
-        Slot zero{std::bit_cast<uint32_t>(0.0f), 0.0f, 1.0f};
-        RotateVector(0.0f, zero.x, zero.y);
-        slots_.assign(kSlots, zero);
-    }
+// (0, 1) turned by each value's angle, v x 360 degrees: v is the colour's
+// largest channel taken as a float, so there is one vector per byte.
+struct ValueVectors {
+    std::array<float, 256> x, y;
 
-    // Fetches the slot of an angle that is about to be turned; the turns of a
-    // row are independent, so the cache's memory is read ahead of them.
-    void prefetch(float angle) const { __builtin_prefetch(&slots_[slotOf(angle)]); }
-
-    void turn(float angle, float& x, float& y) {
-        const uint32_t key = std::bit_cast<uint32_t>(angle);
-        Slot& slot = slots_[slotOf(angle)];
-        if (slot.key != key) {
-            slot = {key, 0.0f, 1.0f};
-            RotateVector(angle, slot.x, slot.y);
+    ValueVectors() {
+        for (int32_t byte = 0; byte < 256; ++byte) {
+            x[byte] = 0.0f;
+            y[byte] = 1.0f;
+            RotateVector(static_cast<float>(byte / 255.0) * 360.0f, x[byte], y[byte]);
         }
-        x = slot.x;
-        y = slot.y;
     }
-
-  private:
-    struct Slot {
-        uint32_t key;  // the angle's bits
-        float x, y;
-    };
-    static constexpr size_t kSlots = size_t{1} << SlotBits;
-
-    static size_t slotOf(float angle) {
-        return (std::bit_cast<uint32_t>(angle) * 0x9E3779B1u) >> (32 - SlotBits);
-    }
-
-    std::vector<Slot> slots_;
 };
 
-// Room for every hue that byte colours give, with few collisions (3 MiB);
-// the 256 values fit a small cache.
-using HueVectors = TurnedUpVectors<18>;
-using ValueVectors = TurnedUpVectors<12>;
+// The value vectors of a row of colours: the vector of each colour's
+// largest channel.
+void valueRow(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+              int32_t n, const ValueVectors& values, float* __restrict vx, float* __restrict vy) {
+    const float* __restrict x = values.x.data();
+    const float* __restrict y = values.y.data();
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t largest = std::max({r[i], g[i], b[i]});
+        vx[i] = x[largest];
+        vy[i] = y[largest];
+    }
+}
 
 void requireBounds(const Plane& p, int32_t W, int32_t H, const char* name) {
     if (p.xBound() != W || p.yBound() != H)
@@ -134,24 +113,20 @@ void edgeResponses(const FloatPlane& smoothedGrey, EdgeResponses& edges) {
     fillSpare(edges.GY, kEdgeOffset);
 }
 
-void contourField(const EdgeResponses& edges, VectorField& ContourField) {
-    const float* gx = edges.GX.data();
-    const float* gy = edges.GY.data();
-    float* fx = sizedLike(ContourField.X, edges.GX).data();
-    float* fy = sizedLike(ContourField.Y, edges.GX).data();
-    const auto limit = [](float v) { return std::clamp(v, -kEdgeScale, kEdgeScale); };
-    for (size_t i = 0, n = edges.GX.size(); i < n; ++i) {
-        fx[i] = limit(gy[i] - kEdgeOffset) / kEdgeScale;
-        fy[i] = -limit(gx[i] - kEdgeOffset) / kEdgeScale;
-    }
-}
-
-void slopeField(EdgeResponses&& edges, VectorField& SlopeField) {
+void edgeFields(EdgeResponses&& edges, VectorField& ContourField, VectorField& SlopeField) {
+    float* __restrict cx = sizedLike(ContourField.X, edges.GX).data();
+    float* __restrict cy = sizedLike(ContourField.Y, edges.GX).data();
     SlopeField = {std::move(edges.GX), std::move(edges.GY)};
-    for (FloatPlane* p : {&SlopeField.X, &SlopeField.Y}) {
-        float* c = p->data();
-        for (size_t i = 0, n = p->size(); i < n; ++i)
-            c[i] = (c[i] - kEdgeOffset) / kEdgeScale;
+    float* __restrict sx = SlopeField.X.data();
+    float* __restrict sy = SlopeField.Y.data();
+    const auto limit = [](float v) { return std::clamp(v, -kEdgeScale, kEdgeScale); };
+    for (size_t i = 0, n = SlopeField.X.size(); i < n; ++i) {
+        const float gx = sx[i] - kEdgeOffset;
+        const float gy = sy[i] - kEdgeOffset;
+        cx[i] = limit(gy) / kEdgeScale;
+        cy[i] = -limit(gx) / kEdgeScale;
+        sx[i] = gx / kEdgeScale;
+        sy[i] = gy / kEdgeScale;
     }
 }
 
@@ -161,23 +136,16 @@ void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& f
     for (FloatPlane* p :
          {&fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y})
         sized(*p, W, H);
-    HueVectors hues;
-    ValueVectors values;
-    constexpr int32_t kAhead = 16;
+    const ValueVectors values;
     const int32_t n = R.stride();
-    std::vector<float> hue(static_cast<size_t>(n) + kAhead), value(static_cast<size_t>(n));
+    std::vector<float> hue(static_cast<size_t>(n)), value(static_cast<size_t>(n));
     for (int32_t y = 0; y <= H; ++y) {
-        filterlib::RGB_To_HSV_Row(R.row(y), G.row(y), B.row(y), n, hue.data(), value.data());
-        float* hx = fields.HueField.X.row(y);
-        float* hy = fields.HueField.Y.row(y);
-        for (int32_t x = 0; x < n; ++x) {
-            hues.prefetch(hue[x + kAhead]);
-            hues.turn(hue[x], hx[x], hy[x]);
-        }
-        float* vx = fields.ValueField.X.row(y);
-        float* vy = fields.ValueField.Y.row(y);
-        for (int32_t x = 0; x < n; ++x)
-            values.turn(value[x] * 360.0f, vx[x], vy[x]);
+        const uint8_t* r = R.row(y);
+        const uint8_t* g = G.row(y);
+        const uint8_t* b = B.row(y);
+        filterlib::RGB_To_HSV_Row(r, g, b, n, hue.data(), value.data());
+        turnUp(hue.data(), n, fields.HueField.X.row(y), fields.HueField.Y.row(y));
+        valueRow(r, g, b, n, values, fields.ValueField.X.row(y), fields.ValueField.Y.row(y));
     }
 }
 
@@ -197,8 +165,7 @@ void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, cons
     smoothGrey(edges.GX, smoothed);
     edgeResponses(smoothed, edges);
     fields.ContourField.X = std::move(smoothed);
-    contourField(edges, fields.ContourField);
-    slopeField(std::move(edges), fields.SlopeField);
+    edgeFields(std::move(edges), fields.ContourField, fields.SlopeField);
     colourFields(R, G, B, fields);
 }
 

@@ -54,14 +54,13 @@ void smoothGrey(const FloatPlane& GreyMap, FloatPlane& smoothedGrey);
 
 void edgeResponses(const FloatPlane& smoothedGrey, EdgeResponses& edges);
 
-// The edge direction turned a quarter: (L(gy), -L(gx)) / 128 with
-// gx = GX - 128 and gy = GY - 128, L limiting to -128..128, so a bright shape
-// on a dark ground gets vectors that circle along its outline.
-void contourField(const EdgeResponses& edges, VectorField& ContourField);
-
-// (gx, gy) / 128: from dark to bright, growing with the edge's strength. It
-// takes the responses' tables over and computes the slope in them.
-void slopeField(EdgeResponses&& edges, VectorField& SlopeField);
+// Contour and Slope in one walk over the responses, gx = GX - 128 and
+// gy = GY - 128. Contour is the edge direction turned a quarter,
+// (L(gy), -L(gx)) / 128 with L limiting to -128..128, so a bright shape on a
+// dark ground gets vectors that circle along its outline. Slope is
+// (gx, gy) / 128: from dark to bright, growing with the edge's strength; it
+// takes the responses' tables over and is computed in them.
+void edgeFields(EdgeResponses&& edges, VectorField& ContourField, VectorField& SlopeField);
 
 // HueField and ValueField of `fields`: (0, 1) turned by the pixel's hue in
 // degrees, and by its value (0..1) times 360 degrees.

@@ -294,15 +294,15 @@ inline void turnBlock(uint64_t r[8]) {
     swapParts(r[6], r[7], 8, kBytes);
 }
 
-// dst (rows of `rows` bytes) = src (`rows` rows of `width` bytes) turned so
-// that columns become rows: in tiles that stay in the cache while both sides
-// of them are walked, eight by eight bytes at a time within them.
-void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
+// The `rows` x `width` bytes at src (rows srcStride apart) turned so that
+// columns become rows, into dst (rows dstStride apart): in tiles that stay in
+// the cache while both sides of them are walked, eight by eight bytes at a
+// time within them.
+void turn(const uint8_t* src, ptrdiff_t srcStride, int32_t width, int32_t rows, uint8_t* dst,
+          ptrdiff_t dstStride) {
     static_assert(std::endian::native == std::endian::little);
     constexpr int32_t kTile = 64;
-    auto at = [](auto* p, int32_t stride, int32_t y, int32_t x) {
-        return p + ptrdiff_t{stride} * y + x;
-    };
+    auto at = [](auto* p, ptrdiff_t stride, int32_t y, int32_t x) { return p + stride * y + x; };
     for (int32_t y0 = 0; y0 < rows; y0 += kTile) {
         const int32_t y1 = std::min(rows, y0 + kTile);
         for (int32_t x0 = 0; x0 < width; x0 += kTile) {
@@ -313,19 +313,49 @@ void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
                 for (; x + 8 <= x1; x += 8) {
                     uint64_t block[8];
                     for (int i = 0; i < 8; ++i)
-                        std::memcpy(&block[i], at(src, width, y + i, x), 8);
+                        std::memcpy(&block[i], at(src, srcStride, y + i, x), 8);
                     turnBlock(block);
                     for (int i = 0; i < 8; ++i)
-                        std::memcpy(at(dst, rows, x + i, y), &block[i], 8);
+                        std::memcpy(at(dst, dstStride, x + i, y), &block[i], 8);
                 }
                 for (; x < x1; ++x)
                     for (int i = 0; i < 8; ++i)
-                        *at(dst, rows, x, y + i) = *at(src, width, y + i, x);
+                        *at(dst, dstStride, x, y + i) = *at(src, srcStride, y + i, x);
             }
             for (; y < y1; ++y)
                 for (int32_t x = x0; x < x1; ++x)
-                    *at(dst, rows, x, y) = *at(src, width, y, x);
+                    *at(dst, dstStride, x, y) = *at(src, srcStride, y, x);
         }
+    }
+}
+
+// Columns ramped per strip: this many of them, turned into rows, ramped and
+// turned back while the strip's two turned copies stay in the cache.
+constexpr int32_t kStripColumns = 64;
+
+}  // namespace
+
+namespace {
+
+// RV of DoTransparencyMap. Columns are ramped as the rows of the turned
+// shape: a walk down a column touches a new cache line at every sample. The
+// strips keep what is turned in the cache, so that each Plane is walked once
+// in memory.
+void verticalRamps(const Plane& backupA, Plane& RV, Plane& turnedAlpha, Plane& turnedRamps) {
+    const int32_t W = backupA.xBound();
+    const int32_t H = backupA.yBound();
+    RV.reshapeForOverwrite(W, H);
+    if (backupA.empty()) return;
+    const ptrdiff_t stride = backupA.stride();
+    const int32_t rows = H + 1;
+    const int32_t stripColumns = std::min(kStripColumns, W + 1);
+    turnedAlpha.reshapeForOverwrite(H, stripColumns - 1);
+    turnedRamps.reshapeForOverwrite(H, stripColumns - 1);
+    for (int32_t x0 = 0; x0 <= W; x0 += stripColumns) {
+        const int32_t columns = std::min(stripColumns, W + 1 - x0);
+        turn(backupA.data() + x0, stride, columns, rows, turnedAlpha.data(), rows);
+        rampRows(turnedAlpha.data(), rows, columns, turnedRamps.data());
+        turn(turnedRamps.data(), rows, rows, columns, RV.data() + x0, stride);
     }
 }
 
@@ -333,19 +363,10 @@ void turn(const uint8_t* src, int32_t width, int32_t rows, uint8_t* dst) {
 
 void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
                        Plane& turnedRamps) {
-    const int32_t W = backupA.xBound();
-    const int32_t H = backupA.yBound();
-    maps.RH.reshapeForOverwrite(W, H);
-    maps.RV.reshapeForOverwrite(W, H);
-    if (backupA.empty()) return;
-    rampRows(backupA.data(), W + 1, H + 1, maps.RH.data());
-    // Columns are ramped as the rows of the turned shape: a walk down a column
-    // touches a new cache line, and often a new page, at every sample.
-    turnedAlpha.reshapeForOverwrite(H, W);
-    turnedRamps.reshapeForOverwrite(H, W);
-    turn(backupA.data(), W + 1, H + 1, turnedAlpha.data());
-    rampRows(turnedAlpha.data(), H + 1, W + 1, turnedRamps.data());
-    turn(turnedRamps.data(), H + 1, W + 1, maps.RV.data());
+    maps.RH.reshapeForOverwrite(backupA.xBound(), backupA.yBound());
+    if (!backupA.empty())
+        rampRows(backupA.data(), backupA.stride(), backupA.rows(), maps.RH.data());
+    verticalRamps(backupA, maps.RV, turnedAlpha, turnedRamps);
 }
 
 RampMaps DoTransparencyMap(const Plane& backupA) {
@@ -355,17 +376,69 @@ RampMaps DoTransparencyMap(const Plane& backupA) {
     return maps;
 }
 
-void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
-    Plane& A = store.brush.working.a;
+namespace {
+
+// The steps after the ramp maps work row by row, and DoTransparency runs them
+// on each row while it is in the cache: a brush of 4096 x 4096 is 16 MB a
+// Plane, and a walk of each step over the whole Plane would fetch it again.
+
+void finalRow(const FinalLevels& levels, const uint8_t* __restrict h, const uint8_t* __restrict v,
+              uint8_t* __restrict out, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        out[x] = levels[size_t{h[x]} << 8 | v[x]];
+}
+
+void respectRow(uint8_t* __restrict a, const uint8_t* __restrict backup, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        a[x] = static_cast<uint8_t>(unsigned{backup[x]} * a[x] / 255u);
+}
+
+// The blur of A with radius S >= 1, which calls produce(y) before it first
+// reads row y and finish(y) once row y holds its blurred values.
+template <typename Produce, typename Finish>
+void blurRows(Plane& A, int32_t S, Plane& source, Produce&& produce, Finish&& finish) {
+    const int32_t H = A.yBound();
+    int32_t produced = 0;
+    const auto ready = [&](int32_t y) {
+        for (; produced <= y; ++produced)
+            produce(produced);
+        return A.row(y);
+    };
+    // Row y is written once every window reaching up to it has been summed,
+    // except those that still need it to leave: the last S + 1 rows as they
+    // were are kept in `source`, row y in its row y mod (S + 1), instead of a
+    // copy of the whole Plane.
+    const int32_t kept = S + 1;
+    source.reshapeForOverwrite(A.xBound(), S);
+    const auto original = [&](int32_t y) { return source.row(y % kept); };
+    // The window of rows y − S..y + S, rows above 0 and below H repeating them.
+    ColumnSums window(A.xBound(), S);
+    window.add(ready(0), static_cast<uint32_t>(S + 1));
+    for (int32_t i = 1; i <= S; ++i)
+        window.add(ready(std::min(i, H)), 1);
+    for (int32_t y = 0; y <= H; ++y) {
+        std::copy_n(A.row(y), A.stride(), original(y));
+        window.writeMeans(A.row(y));
+        finish(y);
+        if (y == H) break;
+        // Rows below y are still as they were; row 0 stays kept while y <= S.
+        window.slide(ready(std::min(y + S + 1, H)), original(std::max(y - S, 0)));
+    }
+}
+
+void requireMaps(const RampMaps& maps, const Plane& A) {
     requireSameBounds(maps.RH, A, "horizontal ramp map");
     requireSameBounds(maps.RV, A, "vertical ramp map");
+}
+
+}  // namespace
+
+void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
+    Plane& A = store.brush.working.a;
+    requireMaps(maps, A);
     const FinalLevels levels = finalLevels(store);
-    const uint8_t* h = maps.RH.data();
-    const uint8_t* v = maps.RV.data();
-    uint8_t* out = A.data();
-    const size_t count = A.size();  // hoisted: byte stores could alias the Plane's own fields
-    for (size_t i = 0; i < count; ++i)
-        out[i] = levels[size_t{h[i]} << 8 | v[i]];
+    for (int32_t y = 0; y <= A.yBound(); ++y)
+        finalRow(levels, maps.RH.row(y), maps.RV.row(y), A.row(y), A.stride());
 }
 
 void BlurMap(Plane& A, int32_t S) {
@@ -376,43 +449,50 @@ void BlurMap(Plane& A, int32_t S) {
 void BlurMap(Plane& A, int32_t S, Plane& source) {
     requireSoftness(S);
     if (S == 0 || A.empty()) return;  // a window of one sample keeps every value
-    const int32_t H = A.yBound();
-    source = A;
-    // The window of rows y − S..y + S, rows above 0 and below H repeating them.
-    ColumnSums window(A.xBound(), S);
-    window.add(source.row(0), static_cast<uint32_t>(S + 1));
-    for (int32_t i = 1; i <= S; ++i)
-        window.add(source.row(std::min(i, H)), 1);
-    for (int32_t y = 0; y <= H; ++y) {
-        window.writeMeans(A.row(y));
-        window.slide(source.row(std::min(y + S + 1, H)), source.row(std::max(y - S, 0)));
-    }
+    blurRows(
+        A, S, source, [](int32_t) {}, [](int32_t) {});
 }
 
 void DoRespect(Plane& A, const Plane& backupA) {
     requireSameBounds(backupA, A, "backup A Plane");
-    uint8_t* a = A.data();
-    const uint8_t* b = backupA.data();
-    const size_t count = A.size();
-    for (size_t i = 0; i < count; ++i)
-        a[i] = static_cast<uint8_t>(unsigned{b[i]} * a[i] / 255u);
+    for (int32_t y = 0; y <= A.yBound(); ++y)
+        respectRow(A.row(y), backupA.row(y), A.stride());
 }
 
 void DoTransparency(TransparencyStore& store) {
     BrushStore& brush = store.brush;
-    if (brush.working.a.xBound() != brush.W || brush.working.a.yBound() != brush.H)
+    Plane& A = brush.working.a;
+    if (A.xBound() != brush.W || A.yBound() != brush.H)
         throw std::invalid_argument("working A Plane does not match the brush size");
-    requireSameBounds(brush.backup.a, brush.working.a, "backup A Plane");
+    requireSameBounds(brush.backup.a, A, "backup A Plane");
     requireLevel(store.LC, "centre");
     requireLevel(store.LE, "edge");
     requireSoftness(store.S);
     GenerateGrad_H(store);
     GenerateGrad_V(store);
+    // The vertical ramps first, then for each row its horizontal ramps,
+    // DoFinalMap, BlurMap and DoRespect, so that only the vertical ramps and
+    // A are walked in memory as whole Planes.
     TransparencyScratch& scratch = store.scratch;
-    DoTransparencyMap(brush.backup.a, scratch.maps, scratch.turnedAlpha, scratch.turnedRamps);
-    DoFinalMap(store, scratch.maps);
-    BlurMap(brush.working.a, store.S, scratch.blurSource);
-    DoRespect(brush.working.a, brush.backup.a);
+    const Plane& backupA = brush.backup.a;
+    verticalRamps(backupA, scratch.RV, scratch.turnedAlpha, scratch.turnedRamps);
+    const FinalLevels levels = finalLevels(store);
+    const int32_t n = A.stride();
+    scratch.rowRamps.reshapeForOverwrite(A.xBound(), 0);
+    uint8_t* RH = scratch.rowRamps.data();
+    const auto finalMap = [&](int32_t y) {
+        rampRows(backupA.row(y), n, 1, RH);
+        finalRow(levels, RH, scratch.RV.row(y), A.row(y), n);
+    };
+    const auto respect = [&](int32_t y) { respectRow(A.row(y), backupA.row(y), n); };
+    if (store.S == 0 || A.empty()) {
+        for (int32_t y = 0; y <= A.yBound(); ++y) {
+            finalMap(y);
+            respect(y);
+        }
+    } else {
+        blurRows(A, store.S, scratch.blurSource, finalMap, respect);
+    }
 }
 
 }  // namespace wex::transparency

@@ -51,9 +51,10 @@ struct RampMaps {
 // so that each slider move reuses their memory; they carry nothing from one
 // call to the next.
 struct TransparencyScratch {
-    RampMaps maps;
-    Plane turnedAlpha;  // the fetched shape, columns as rows
-    Plane turnedRamps;  // the vertical ramps, columns as rows
+    Plane RV;           // the vertical ramp map
+    Plane rowRamps;     // the horizontal ramps of one row
+    Plane turnedAlpha;  // a strip of the fetched shape's columns, as rows
+    Plane turnedRamps;  // the vertical ramps of that strip, as rows
     Plane blurSource;
 };
 
@@ -116,7 +117,8 @@ void DoFinalMap(TransparencyStore& store, const RampMaps& maps);
 // neighbours. Throws std::invalid_argument for S outside 0..8.
 void BlurMap(Plane& A, int32_t S);
 
-// The same with `source` holding the copy of A the blur reads.
+// The same with `source` as the room for the rows of A the blur keeps as
+// they were, reused from call to call.
 void BlurMap(Plane& A, int32_t S, Plane& source);
 
 // Cuts A back to the fetched shape: A × backup A \ 255. Throws

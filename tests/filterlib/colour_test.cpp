@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "filterlib/filterlib.h"
@@ -255,6 +256,30 @@ TEST(RgbToHsvRow, GivesThePerPixelHueAndValueOfEveryByteColour) {
             }
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Rows of any length, around the widths of the vector loop.
+TEST(RgbToHsvRow, RowsOfAnyLengthMatchThePerPixelConversion) {
+    std::mt19937 random(9);
+    for (int32_t n : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 600}) {
+        std::vector<uint8_t> r(n), g(n), b(n);
+        for (int32_t i = 0; i < n; ++i) {
+            r[i] = static_cast<uint8_t>(random());
+            g[i] = static_cast<uint8_t>(random());
+            b[i] = static_cast<uint8_t>(random());
+        }
+        std::vector<float> h(n), v(n);
+        RGB_To_HSV_Row(r.data(), g.data(), b.data(), n, h.data(), v.data());
+        int mismatches = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            float eh, es, ev;
+            RGB_To_HSV(static_cast<float>(r[i] / 255.0), static_cast<float>(g[i] / 255.0),
+                       static_cast<float>(b[i] / 255.0), eh, es, ev);
+            mismatches += std::bit_cast<uint32_t>(h[i]) != std::bit_cast<uint32_t>(eh) ||
+                          std::bit_cast<uint32_t>(v[i]) != std::bit_cast<uint32_t>(ev);
+        }
+        EXPECT_EQ(mismatches, 0) << n << " colours";
+    }
 }
 
 TEST(RgbToHsvRow, WritesOnlyTheCountGiven) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -113,15 +114,13 @@ TEST(ForceField, ColourVectors) {
     }
 }
 
-// Every pixel of a noisy picture (many distinct hues) against the steps
-// written out: the colour conversion of the byte quotients, then (0, 1)
-// turned by the hue and by the value times 360.
-TEST(ForceField, ColourFieldsFollowTheConversionAndTheTurnAtEveryPixel) {
-    const Picture p = noise(300, 200, 11);
+// Every pixel against the steps written out: the colour conversion of the
+// byte quotients, then (0, 1) turned by the hue and by the value times 360.
+int colourFieldMismatches(const Picture& p) {
     ForceFields f;
     colourFields(p.planes.r, p.planes.g, p.planes.b, f);
-    ASSERT_EQ(f.HueField.X.xBound(), p.W);
-    ASSERT_EQ(f.ValueField.Y.yBound(), p.H);
+    EXPECT_EQ(f.HueField.X.xBound(), p.W);
+    EXPECT_EQ(f.ValueField.Y.yBound(), p.H);
     int mismatches = 0;
     for (int32_t y = 0; y <= p.H; ++y)
         for (int32_t x = 0; x <= p.W; ++x) {
@@ -132,10 +131,42 @@ TEST(ForceField, ColourFieldsFollowTheConversionAndTheTurnAtEveryPixel) {
             float hx = 0, hy = 1, vx = 0, vy = 1;
             RotateVector(h, hx, hy);
             RotateVector(v * 360.0f, vx, vy);
-            mismatches += f.HueField.X(x, y) != hx || f.HueField.Y(x, y) != hy ||
-                          f.ValueField.X(x, y) != vx || f.ValueField.Y(x, y) != vy;
+            const auto same = [](float a, float b) {
+                return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+            };
+            mismatches += !same(f.HueField.X(x, y), hx) || !same(f.HueField.Y(x, y), hy) ||
+                          !same(f.ValueField.X(x, y), vx) || !same(f.ValueField.Y(x, y), vy);
         }
-    EXPECT_EQ(mismatches, 0);
+    return mismatches;
+}
+
+// Greys (hue 0), the largest channel shared by two or three channels, every
+// byte as the largest value, in each channel.
+Picture tiesAndGreys() {
+    Picture p(256, 7);
+    for (int32_t x = 0; x <= p.W; ++x) {
+        const auto v = static_cast<uint8_t>(x), half = static_cast<uint8_t>(x / 2);
+        const Rgb rows[8] = {{v, v, v},       {v, v, half}, {half, v, v}, {v, half, v},
+                             {v, half, half}, {half, v, 0}, {0, 0, v},    {v, 0, half}};
+        for (int32_t y = 0; y <= p.H; ++y)
+            p.set(x, y, rows[y]);
+    }
+    return p;
+}
+
+TEST(ForceField, ColourFieldsFollowTheConversionAndTheTurnAtEveryPixel) {
+    const struct {
+        const char* name;
+        Picture picture;
+    } cases[] = {{"noise", noise(300, 200, 11)},
+                 {"ties and greys", tiesAndGreys()},
+                 {"one pixel", noise(1, 1, 12)},
+                 // rows around the runs the turns are worked out in
+                 {"1022 wide", noise(1022, 3, 13)},
+                 {"1023 wide", noise(1023, 3, 14)},
+                 {"1024 wide", noise(1024, 2, 15)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(colourFieldMismatches(c.picture), 0) << c.name;
 }
 
 // Black on the left, white from x = 4: the smoothed grey across a row is
@@ -248,10 +279,13 @@ TEST(ForceField, StepsOverwriteReusedTablesWhole) {
     EXPECT_EQ(reused.GY, fresh.GY);
 
     VectorField freshContour, reusedContour{stale(23, 17), stale(23, 17)};
-    contourField(fresh, freshContour);
-    contourField(fresh, reusedContour);
+    VectorField slope, reusedSlope{stale(3, 3), stale(23, 17)};
+    edgeFields(EdgeResponses(fresh), freshContour, slope);
+    edgeFields(EdgeResponses(fresh), reusedContour, reusedSlope);
     EXPECT_EQ(reusedContour.X, freshContour.X);
     EXPECT_EQ(reusedContour.Y, freshContour.Y);
+    EXPECT_EQ(reusedSlope.X, slope.X);
+    EXPECT_EQ(reusedSlope.Y, slope.Y);
 
     ForceFields freshColour, reusedColour;
     reusedColour.HueField = {stale(23, 17), stale(23, 17)};
@@ -265,8 +299,6 @@ TEST(ForceField, StepsOverwriteReusedTablesWhole) {
 
     // And the whole build, which hands tables on, matches the steps run on
     // fresh tables.
-    VectorField slope;
-    slopeField(EdgeResponses(fresh), slope);
     const ForceFields built = p.build();
     EXPECT_EQ(built.SlopeField.X, slope.X);
     EXPECT_EQ(built.SlopeField.Y, slope.Y);

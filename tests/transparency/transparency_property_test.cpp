@@ -18,9 +18,12 @@ struct Size {
     int32_t W, H;
 };
 
-// Sizes that stress the ends: single pixels, single rows and columns, odd sizes.
-constexpr Size kSizes[] = {{1, 1},  {1, 9},   {13, 1},  {2, 2},   {3, 5}, {7, 7},
-                           {16, 3}, {29, 31}, {40, 23}, {64, 64}, {0, 4}};
+// Sizes that stress the ends: single pixels, single rows and columns, odd
+// sizes, and widths around the strips of 64 columns the vertical ramps are
+// worked out in.
+constexpr Size kSizes[] = {{1, 1},  {1, 9},   {13, 1},   {2, 2},   {3, 5}, {7, 7},
+                           {16, 3}, {29, 31}, {40, 23},  {64, 64}, {0, 4}, {62, 9},
+                           {63, 9}, {127, 5}, {128, 20}, {200, 3}};
 constexpr Shape kShapes[] = {Shape::Empty, Shape::Full,  Shape::FullWithSpare,
                              Shape::Blobs, Shape::Noise, Shape::ThinLines};
 
