@@ -52,24 +52,28 @@ std::vector<float> gaussianWeights(int32_t radius) {
     return weights;
 }
 
-void GaussianBlurPlanes(EffectFrame& f, int32_t radius) {
+void GaussianBlurPlanes(EffectFrame& f, int32_t radius, EffectScratch& scratch) {
     const std::vector<float> weights = gaussianWeights(radius);
     if (weights.empty()) return;
     const int32_t half = static_cast<int32_t>(weights.size()) - 3;
-    PlaneSet work(f.W, f.H);
-    fl::xFastGaussPass1(work.r.data(), work.g.data(), work.b.data(), f.S.r.data(), f.S.g.data(),
-                        f.S.b.data(), f.W, f.H, weights.data(), half);
-    fl::xFastGaussPass2(f.D.r.data(), f.D.g.data(), f.D.b.data(), work.r.data(), work.g.data(),
-                        work.b.data(), f.W, f.H, weights.data(), half);
+    // The first pass writes the whole picture of the work planes, and the
+    // second reads nothing else.
+    auto& [r, g, b] = scratch.bytes;
+    for (Plane& p : scratch.bytes)
+        p.reshapeForOverwrite(f.W, f.H);
+    fl::xFastGaussPass1(r.data(), g.data(), b.data(), f.S.r.data(), f.S.g.data(), f.S.b.data(), f.W,
+                        f.H, weights.data(), half);
+    fl::xFastGaussPass2(f.D.r.data(), f.D.g.data(), f.D.b.data(), r.data(), g.data(), b.data(), f.W,
+                        f.H, weights.data(), half);
 }
 
-void gaussianBlur(EffectFrame& f, int32_t radius, float dissolve) {
-    GaussianBlurPlanes(f, radius);
+void gaussianBlur(EffectFrame& f, int32_t radius, float dissolve, EffectScratch& scratch) {
+    GaussianBlurPlanes(f, radius, scratch);
     MixWithSource(f, dissolve);
 }
 
-void lightDiffusion(EffectFrame& f, int32_t radius, float level) {
-    GaussianBlurPlanes(f, radius);
+void lightDiffusion(EffectFrame& f, int32_t radius, float level, EffectScratch& scratch) {
+    GaussianBlurPlanes(f, radius, scratch);
     lightenWithSource(f);
     MixWithSource(f, level);
 }
@@ -163,11 +167,11 @@ void registerBlurEffects(EffectTable& table) {
     table["Simple blur"] = [](EffectFrame& f, const Slots& v, EffectState&) {
         simpleBlur(f, v[0]);
     };
-    table["Gaussian blur"] = [](EffectFrame& f, const Slots& v, EffectState&) {
-        gaussianBlur(f, roundEven(v[0]), v[1]);
+    table["Gaussian blur"] = [](EffectFrame& f, const Slots& v, EffectState& s) {
+        gaussianBlur(f, roundEven(v[0]), v[1], s.family.scratch);
     };
-    table["Light diffusion"] = [](EffectFrame& f, const Slots& v, EffectState&) {
-        lightDiffusion(f, roundEven(v[0]), v[1]);
+    table["Light diffusion"] = [](EffectFrame& f, const Slots& v, EffectState& s) {
+        lightDiffusion(f, roundEven(v[0]), v[1], s.family.scratch);
     };
     table["Motion blur"] = [](EffectFrame& f, const Slots& v, EffectState&) {
         motionBlur(f, v[0], v[1]);

@@ -1,0 +1,53 @@
+// The compiler's vector types for the row kernels that keep a block of pixels
+// in registers across many steps (the taps of a blur, the samples of a motion
+// blur): a loop over a block's pixels inside a loop over steps would store and
+// reload the block at every step. Each instruction set's copy of a row kernel
+// maps these onto its own registers (two SSE registers or one AVX2 register a
+// vector). Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace wex::filterlib::detail {
+
+typedef float Floats __attribute__((vector_size(32)));
+typedef int32_t Ints __attribute__((vector_size(32)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+typedef uint16_t Shorts __attribute__((vector_size(32)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+constexpr int32_t kFloatLanes = 8;
+constexpr int32_t kShortLanes = 16;
+
+// Unaligned loads and stores; always inlined, so that each copy of a row
+// kernel keeps its own instruction set.
+[[gnu::always_inline]] inline Floats loadFloats(const float* p) {
+    Floats v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void storeFloats(float* p, Floats v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Eight bytes as eight 32-bit integers.
+[[gnu::always_inline]] inline Ints loadBytesAsInts(const uint8_t* p) {
+    Bytes8 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Ints);
+}
+
+// Sixteen bytes as sixteen 16-bit integers.
+[[gnu::always_inline]] inline Shorts loadBytesAsShorts(const uint8_t* p) {
+    Bytes16 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Shorts);
+}
+
+[[gnu::always_inline]] inline void storeShorts(uint16_t* p, Shorts v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace wex::filterlib::detail
