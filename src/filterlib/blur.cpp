@@ -2,9 +2,11 @@
 // a whole-pixel shift of the picture) and the zoom blur (samples along the ray
 // to a centre).
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "filterlib/filterlib.h"
+#include "filterlib/lanes.h"
 #include "filterlib/pixel_math.h"
 #include "filterlib/rows.h"
 
@@ -42,21 +44,22 @@ std::vector<Shift> motionShifts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
     return shifts;
 }
 
-// acc[x] += count * row[clamp(x + dx)].
+// acc[x] += count * row[clamp(x + dx)] for x in from..to-1.
 template <typename Acc>
 [[gnu::always_inline]] inline void addShifted(Acc* __restrict acc, const uint8_t* __restrict row,
-                                              int32_t w, int32_t dx, uint32_t count) {
-    const int32_t inFrom = std::clamp(-dx, 0, w);
-    const int32_t inTo = std::clamp(w - dx, inFrom, w);
+                                              int32_t w, int32_t from, int32_t to, int32_t dx,
+                                              uint32_t count) {
+    const int32_t inFrom = std::clamp(-dx, from, to);
+    const int32_t inTo = std::clamp(w - dx, inFrom, to);
     const Acc n = static_cast<Acc>(count);
     const Acc first = n * row[0];
     const Acc last = n * row[w - 1];
-    for (int32_t x = 0; x < inFrom; ++x)
+    for (int32_t x = from; x < inFrom; ++x)
         acc[x] += first;
     const uint8_t* shifted = row + dx;
     for (int32_t x = inFrom; x < inTo; ++x)
         acc[x] += n * shifted[x];
-    for (int32_t x = inTo; x < w; ++x)
+    for (int32_t x = inTo; x < to; ++x)
         acc[x] += last;
 }
 
@@ -69,17 +72,20 @@ template <typename Acc>
 
 // Sums of up to 255 * 8421504 fit 32-bit lanes, twice as many to a vector.
 constexpr uint64_t kMaxSamplesIn32Bits = (uint64_t{1} << 31) / 255;
+// Sums of up to 257 samples fit 16-bit lanes, twice as many again; the
+// effect's blur of at most 64 pixels takes 65.
+constexpr uint64_t kMaxSamplesIn16Bits = 65535 / 255;
 
 WEX_ROW_KERNEL
 void addShiftedRow(int32_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
                    uint32_t count) {
-    addShifted(acc, row, w, dx, count);
+    addShifted(acc, row, w, 0, w, dx, count);
 }
 
 WEX_ROW_KERNEL
 void addShiftedRow(uint64_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
                    uint32_t count) {
-    addShifted(acc, row, w, dx, count);
+    addShifted(acc, row, w, 0, w, dx, count);
 }
 
 WEX_ROW_KERNEL
@@ -90,6 +96,103 @@ void meanRow(uint8_t* __restrict out, const int32_t* __restrict acc, double samp
 WEX_ROW_KERNEL
 void meanRow(uint8_t* __restrict out, const uint64_t* __restrict acc, double samples, int32_t w) {
     meanOf(out, acc, samples, w);
+}
+
+// Sums in 16-bit lanes of whole blocks of 64 pixels, each block carried
+// through all the shifts in registers: acc[x] = sum of count[i] * rows[i][x].
+// The rows are widened so that every shift reads inside them.
+template <bool kSingleSamples>
+[[gnu::always_inline]] inline void sumShiftsOf(uint16_t* __restrict acc,
+                                               const uint8_t* const* __restrict rows,
+                                               const uint16_t* __restrict count, int32_t shifts,
+                                               int32_t w) {
+    using detail::kShortLanes;
+    using detail::Shorts;
+    constexpr int kVectors = 4;
+    constexpr int32_t kBlock = kVectors * kShortLanes;
+    for (int32_t x = 0; x < w; x += kBlock) {
+        Shorts a[kVectors] = {};
+        for (int32_t i = 0; i < shifts; ++i) {
+            const uint8_t* at = rows[i] + x;
+            const uint16_t n = count[i];
+#pragma GCC unroll 4
+            for (int k = 0; k < kVectors; ++k) {
+                const Shorts v = detail::loadBytesAsShorts(at + k * kShortLanes);
+                a[k] += kSingleSamples ? v : static_cast<Shorts>(n * v);
+            }
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < kVectors; ++k)
+            detail::storeShorts(acc + x + k * kShortLanes, a[k]);
+    }
+}
+
+WEX_ROW_KERNEL
+void sumShiftsRow(uint16_t* __restrict acc, const uint8_t* const* __restrict rows,
+                  const uint16_t* __restrict count, int32_t shifts, int32_t w, bool singleSamples) {
+    if (singleSamples)
+        sumShiftsOf<true>(acc, rows, count, shifts, w);
+    else
+        sumShiftsOf<false>(acc, rows, count, shifts, w);
+}
+
+constexpr int32_t kShiftBlock = 64;
+
+int32_t wholeShiftBlocks(int32_t w) {
+    return (w + kShiftBlock - 1) / kShiftBlock * kShiftBlock;
+}
+
+// The source rows that one row of the motion blur reads, rows y + dy for dy
+// from `lowest` to `highest`, each widened by `pad` clamped bytes on either
+// side and with room after them for a whole last block.
+class ShiftedRows {
+  public:
+    ShiftedRows(int32_t w, int32_t pad, int32_t lowest, int32_t highest)
+        : w_(w),
+          pad_(pad),
+          lowest_(lowest),
+          count_(highest - lowest + 1),
+          length_(2 * pad + wholeShiftBlocks(w)),
+          bytes_(static_cast<size_t>(count_) * static_cast<size_t>(length_)) {}
+
+    // Loads rows y + lowest to y + highest of s, or only the one new row when
+    // those of y - 1 are loaded.
+    void moveTo(const uint8_t* s, int32_t h, int64_t y, bool next) {
+        if (next) {
+            top_ = top_ + 1 == count_ ? 0 : top_ + 1;
+            load(s, h, y + lowest_ + count_ - 1, top_ == 0 ? count_ - 1 : top_ - 1);
+            return;
+        }
+        top_ = 0;
+        for (int32_t k = 0; k < count_; ++k)
+            load(s, h, y + lowest_ + k, k);
+    }
+
+    // Where pixel 0 of row y + dy, shifted by dx, is read.
+    const uint8_t* shifted(int32_t dy, int32_t dx) const {
+        int32_t place = top_ + dy - lowest_;
+        place -= place >= count_ ? count_ : 0;
+        return bytes_.data() + static_cast<ptrdiff_t>(place) * length_ + pad_ + dx;
+    }
+
+  private:
+    void load(const uint8_t* s, int32_t h, int64_t r, int32_t place) {
+        detail::padRow(bytes_.data() + static_cast<ptrdiff_t>(place) * length_,
+                       detail::rowAt(s, ptrdiff_t{w_} + 1, detail::clampIndex(r, h)), w_, pad_);
+    }
+
+    int32_t w_, pad_, lowest_, count_, length_;
+    int32_t top_ = 0;  // the place of row y + lowest
+    std::vector<uint8_t> bytes_;
+};
+
+// The mean of sums below 2^16 in floats: their quotient lies either exactly on
+// a half or at least 1 / (2 * samples) away from one, far more than the float
+// quotient's error, so it rounds to the byte the exact quotient rounds to.
+WEX_ROW_KERNEL
+void meanRow(uint8_t* __restrict out, const uint16_t* __restrict acc, float samples, int32_t w) {
+    for (int32_t x = 0; x < w; ++x)
+        out[x] = detail::toByte(static_cast<float>(acc[x]) / samples);
 }
 
 template <typename Acc>
@@ -108,6 +211,39 @@ void motionBlurBand(const uint8_t* const sources[3], uint8_t* const targets[3], 
                               s.dx, s.count);
             uint8_t* out = detail::rowAt(targets[c], stride, y);
             meanRow(masked.target(out), acc.data(), static_cast<double>(samples), w);
+            masked.finish(out, detail::rowAt(sA, stride, y));
+        }
+    }
+}
+
+// The same with 16-bit sums, for at most kMaxSamplesIn16Bits samples.
+void motionBlurBand16(const uint8_t* const sources[3], uint8_t* const targets[3], const uint8_t* sA,
+                      uint8_t m, int32_t w, int32_t h, const std::vector<Shift>& shifts,
+                      uint64_t samples, int64_t first, int64_t end) {
+    const ptrdiff_t stride = ptrdiff_t{w} + 1;
+    const auto n = static_cast<int32_t>(shifts.size());
+    std::vector<uint16_t> count(shifts.size());
+    int32_t pad = 0, lowest = shifts[0].dy, highest = shifts[0].dy;
+    bool singleSamples = true;
+    for (int32_t i = 0; i < n; ++i) {
+        count[i] = static_cast<uint16_t>(shifts[i].count);
+        singleSamples &= shifts[i].count == 1;
+        pad = std::max(pad, std::abs(shifts[i].dx));
+        lowest = std::min(lowest, shifts[i].dy);
+        highest = std::max(highest, shifts[i].dy);
+    }
+    std::vector<ShiftedRows> rows(3, ShiftedRows(w, pad, lowest, highest));
+    std::vector<const uint8_t*> read(shifts.size());
+    std::vector<uint16_t> acc(static_cast<size_t>(wholeShiftBlocks(w)));
+    detail::MaskedRow masked(m, w);
+    for (int64_t y = first; y < end; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            rows[c].moveTo(sources[c], h, y, y > first);
+            for (int32_t i = 0; i < n; ++i)
+                read[i] = rows[c].shifted(shifts[i].dy, shifts[i].dx);
+            sumShiftsRow(acc.data(), read.data(), count.data(), n, w, singleSamples);
+            uint8_t* out = detail::rowAt(targets[c], stride, y);
+            meanRow(masked.target(out), acc.data(), static_cast<float>(samples), w);
             masked.finish(out, detail::rowAt(sA, stride, y));
         }
     }
@@ -249,7 +385,9 @@ void FastMotionBlur(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, con
     const uint8_t* const sources[3] = {sR, sG, sB};
     uint8_t* const targets[3] = {dR, dG, dB};
     detail::parallelRows(H, 3 * int64_t{W} * (2 + shifts.size()), [&](int64_t first, int64_t end) {
-        if (samples <= kMaxSamplesIn32Bits)
+        if (samples <= kMaxSamplesIn16Bits)
+            motionBlurBand16(sources, targets, sA, m, W, H, shifts, samples, first, end);
+        else if (samples <= kMaxSamplesIn32Bits)
             motionBlurBand<int32_t>(sources, targets, sA, m, W, H, shifts, samples, first, end);
         else
             motionBlurBand<uint64_t>(sources, targets, sA, m, W, H, shifts, samples, first, end);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,34 @@ TEST(BlurKernels, SeparableBlurPassesMatchThePlainLoops) {
                                 s.b.data(), w, h, weights.data(), c);
                         });
                 }
+            }
+}
+
+// Segments along each axis and across, short and longer than the narrow
+// pictures (where clamped samples pile up on one shift), every step, and
+// enough samples for each width of sums (up to 257, up to 2^31 / 255).
+TEST(BlurKernels, MotionBlurMatchesThePlainLoop) {
+    struct Segment {
+        int32_t x1, y1, x2, y2, step;
+    };
+    const Segment segments[] = {{0, 0, 64, 0, 1},  {0, 0, -64, 0, 1}, {0, 0, 0, 64, 1},
+                                {2, 0, 0, -30, 1}, {0, 0, 45, 45, 1}, {0, -3, -20, 37, 2},
+                                {0, 0, 7, -2, 3},  {0, 0, 256, 0, 1}, {0, 0, 300, 3, 1},
+                                {-1, 1, 1, -1, 1}};
+    std::mt19937 rng(21);
+    for (int32_t w : kWidths)
+        for (int32_t h : kHeights)
+            for (size_t i = 0; i < std::size(segments); ++i) {
+                const Segment& g = segments[i];
+                const uint8_t mode = kModes[(i + static_cast<size_t>(w)) % 4];
+                expectSameAsPlainLoop("segment to " + std::to_string(g.x2) + "," +
+                                          std::to_string(g.y2) + " mode " + std::to_string(mode),
+                                      w, h, rng, [&](bool plain, const PlaneSet& s, PlaneSet& d) {
+                                          (plain ? &ref::FastMotionBlur : &fl::FastMotionBlur)(
+                                              s.r.data(), s.g.data(), s.b.data(), s.a.data(),
+                                              d.r.data(), d.g.data(), d.b.data(), mode, w, h, g.x1,
+                                              g.y1, g.x2, g.y2, g.step);
+                                      });
             }
 }
 
