@@ -8,6 +8,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+// The helpers below and the kernels that use them pass vectors by value; they
+// are always inlined, so no call between copies built for different
+// instruction sets passes one, and GCC's note that such a call would pass
+// them differently does not apply. It stays off in the files that include
+// this one, where the inlined uses are.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace wex::filterlib::detail {
 
@@ -48,6 +56,17 @@ constexpr int32_t kShortLanes = 16;
 
 [[gnu::always_inline]] inline void storeShorts(uint16_t* p, Shorts v) {
     std::memcpy(p, &v, sizeof v);
+}
+
+// n elements of a vector's storage whose first element is on a cache line, so
+// that rows of whole vectors in it load without crossing lines (the vector
+// types' own alignment is lost inside a std::vector).
+template <typename T>
+T* cacheAligned(std::vector<T>& storage, size_t n) {
+    constexpr size_t kLine = 64;
+    storage.assign(n + kLine / sizeof(T), T{});
+    const auto address = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + ((kLine - address % kLine) % kLine) / sizeof(T);
 }
 
 }  // namespace wex::filterlib::detail

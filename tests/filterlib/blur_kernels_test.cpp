@@ -106,5 +106,34 @@ TEST(BlurKernels, MotionBlurMatchesThePlainLoop) {
             }
 }
 
+// Blurs towards the centre (the effect's) and away from it, where the samples
+// of eight neighbours spread over more than eight columns, with the centre
+// inside, on an edge and outside the picture.
+TEST(BlurKernels, ZoomBlurMatchesThePlainLoop) {
+    struct Zoom {
+        int32_t cx, cy, steps;
+        float factor;
+    };
+    std::mt19937 rng(22);
+    for (int32_t w : kWidths)
+        for (int32_t h : kHeights) {
+            const Zoom zooms[] = {{w / 2, h / 2, 33, 0.05f}, {0, h - 1, 17, 0.25f},
+                                  {w + 5, -3, 2, 1.0f},      {w / 3, h / 2, 9, -0.3f},
+                                  {w - 1, 0, 1, 0.5f},       {w / 2, 2 * h, 5, 0.75f}};
+            for (size_t i = 0; i < std::size(zooms); ++i) {
+                const Zoom& z = zooms[i];
+                const uint8_t mode = kModes[(i + static_cast<size_t>(h)) % 4];
+                expectSameAsPlainLoop(
+                    "zoom of " + std::to_string(z.factor) + " in " + std::to_string(z.steps) +
+                        " steps, mode " + std::to_string(mode),
+                    w, h, rng, [&](bool plain, const PlaneSet& s, PlaneSet& d) {
+                        (plain ? &ref::FastZoom : &fl::FastZoom)(
+                            s.r.data(), s.g.data(), s.b.data(), s.a.data(), d.r.data(), d.g.data(),
+                            d.b.data(), mode, w - 1, h - 1, z.cx, z.cy, z.steps, z.factor);
+                    });
+            }
+        }
+}
+
 }  // namespace
 }  // namespace wex::filterlib::test
