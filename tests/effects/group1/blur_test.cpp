@@ -215,6 +215,28 @@ TEST(MysticVision, MatchesTheArithmeticAsWritten) {
             << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
 }
 
+// Rows of every length around the blocks of 16 pixels the sums are taken in,
+// with samples drawn in (the slider's range), pushed out (negative factors)
+// and more of them than 16-bit sums hold.
+TEST(MysticVision, MatchesTheArithmeticAsWrittenAtEverySize) {
+    const float settings[][4] = {
+        {50, 50, 20, 100},
+        {0, 100, 100, 64},
+        {30, 60, -40, 40},
+        {50, 50, 10, 1100},
+    };
+    for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65})
+        for (int32_t h : {1, 2, 17})
+            for (const auto& s : settings) {
+                TestFrame t = randomFrame(w, h, 42);
+                EffectFrame f = t.frame();
+                mysticVision(f, s[0], s[1], s[2], s[3]);
+                ASSERT_TRUE(
+                    samePlanes(t.D, mysticVisionAsWritten(t.S, w, h, s[0], s[1], s[2], s[3])))
+                    << w << "x" << h << ": " << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
+            }
+}
+
 TEST(MysticVision, BelowQualityEightTakesOneSampleAndKeepsTheSource) {
     for (float quality : {1.0f, 4.0f, 7.9f}) {
         TestFrame t = randomFrame(kCheckW, kCheckH, 40);
