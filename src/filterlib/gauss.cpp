@@ -2,10 +2,10 @@
 // together, in the order the library promises for every pixel, and both run
 // the same kernel: a block of 64 pixels carried through all the taps in
 // registers, the taps' pixels a fixed distance apart in a buffer of floats,
-// so that a tap costs two aligned loads and its three float operations.
-// Along x the buffer holds eight rows side by side (a vector of eight floats
-// per column, one lane a row); along y it is a ring of the source rows that a
-// strip of 64 columns needs. Both stay in the first-level cache.
+// so that a tap costs two loads and its three float operations instead of
+// also reloading and storing its running sums. Along x the buffer is the row
+// widened by its clamped edges; along y it is a ring of the source rows that a
+// strip of 64 columns needs, which stays in the first-level cache.
 #include <algorithm>
 #include <vector>
 
@@ -115,12 +115,6 @@ void blurStripRowAlongY(uint8_t* __restrict out, const float* __restrict centre,
     finishSums(out, acc, first, last, tail, n);
 }
 
-WEX_ROW_KERNEL
-void bytesToFloats(float* __restrict out, const uint8_t* __restrict in, int32_t n) {
-    for (int32_t x = 0; x < n; ++x)
-        out[x] = static_cast<float>(in[x]);
-}
-
 void copyPicture(uint8_t* d, const uint8_t* s, int32_t w, int64_t first, int64_t end) {
     const ptrdiff_t stride = ptrdiff_t{w} + 1;
     for (int64_t y = first; y < end; ++y)
@@ -155,27 +149,25 @@ class StripRing {
         : reach_(reach),
           size_(2 * reach + 1),
           top_(top),
-          rows_(2 * static_cast<size_t>(size_) * kBlockVectors) {}
+          rows_(detail::cacheAligned(storage_, 2 * static_cast<size_t>(size_) * kBlock)) {}
 
     // Loads row r; rows are loaded in order from `top` on.
     void load(const uint8_t* s, ptrdiff_t stride, int32_t h, int32_t x0, int32_t n, int64_t r) {
-        float* at = floats() + place(r) * kBlock;
-        bytesToFloats(at, detail::rowAt(s, stride, detail::clampIndex(r, h)) + x0, n);
+        float* at = rows_ + place(r) * kBlock;
+        detail::padRow(at, detail::rowAt(s, stride, detail::clampIndex(r, h)) + x0, n, 0);
         std::copy_n(at, kBlock, at + static_cast<ptrdiff_t>(size_) * kBlock);
     }
 
     // Row y, with rows y - reach to y + reach loaded.
-    const float* around(int64_t y) const {
-        return const_cast<StripRing*>(this)->floats() + (place(y - reach_) + reach_) * kBlock;
-    }
+    const float* around(int64_t y) const { return rows_ + (place(y - reach_) + reach_) * kBlock; }
 
   private:
-    float* floats() { return reinterpret_cast<float*>(rows_.data()); }
     ptrdiff_t place(int64_t r) const { return static_cast<ptrdiff_t>((r - top_) % size_); }
 
     int32_t reach_, size_;
-    int64_t top_;               // the first row loaded, whose place is 0
-    std::vector<Floats> rows_;  // vectors, for their alignment
+    int64_t top_;  // the first row loaded, whose place is 0
+    std::vector<float> storage_;
+    float* rows_;
 };
 
 void blurBandAlongY(uint8_t* d, const uint8_t* s, int32_t w, int32_t h, const Taps& taps,
@@ -188,8 +180,8 @@ void blurBandAlongY(uint8_t* d, const uint8_t* s, int32_t w, int32_t h, const Ta
     for (int32_t x0 = 0; x0 < w; x0 += kBlock) {
         const int32_t n = std::min(kBlock, w - x0);
         if (taps.tail != 0.0f) {
-            bytesToFloats(edges.data(), s + x0, n);
-            bytesToFloats(edges.data() + kBlock, detail::rowAt(s, stride, h - 1) + x0, n);
+            detail::padRow(edges.data(), s + x0, n, 0);
+            detail::padRow(edges.data() + kBlock, detail::rowAt(s, stride, h - 1) + x0, n, 0);
         }
         for (int64_t r = first - reach; r < first + reach; ++r)
             ring.load(s, stride, h, x0, n, r);

@@ -21,7 +21,6 @@ namespace wex::filterlib::detail {
 
 typedef float Floats __attribute__((vector_size(32)));
 typedef int32_t Ints __attribute__((vector_size(32)));
-typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 typedef uint16_t Shorts __attribute__((vector_size(32)));
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
@@ -38,13 +37,6 @@ constexpr int32_t kShortLanes = 16;
 
 [[gnu::always_inline]] inline void storeFloats(float* p, Floats v) {
     std::memcpy(p, &v, sizeof v);
-}
-
-// Eight bytes as eight 32-bit integers.
-[[gnu::always_inline]] inline Ints loadBytesAsInts(const uint8_t* p) {
-    Bytes8 b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, Ints);
 }
 
 // Sixteen bytes as sixteen 16-bit integers.
