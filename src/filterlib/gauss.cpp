@@ -105,11 +105,15 @@ void blurRowAlongX(uint8_t* __restrict out, const float* __restrict padded, floa
 
 // One row of a strip along y: centre is the row's place in the ring, the taps'
 // rows kBlock floats apart; first and last are the strip of the picture's first
-// and last row, for the tail.
+// and last row, for the tail. The ring's newest row comes in first, as floats
+// at its two places, `span` floats apart.
 WEX_ROW_KERNEL
-void blurStripRowAlongY(uint8_t* __restrict out, const float* __restrict centre,
+void blurStripRowAlongY(uint8_t* __restrict out, const float* centre, float* incoming,
+                        ptrdiff_t span, const uint8_t* __restrict bytes,
                         const float* __restrict first, const float* __restrict last,
                         const float* __restrict taps, int32_t reach, float tail, int32_t n) {
+    for (int32_t x = 0; x < n; ++x)
+        incoming[x] = incoming[x + span] = static_cast<float>(bytes[x]);
     float acc[kBlock];
     sumTaps(acc, centre, kBlock, taps, reach);
     finishSums(out, acc, first, last, tail, n);
@@ -153,10 +157,14 @@ class StripRing {
 
     // Loads row r; rows are loaded in order from `top` on.
     void load(const uint8_t* s, ptrdiff_t stride, int32_t h, int32_t x0, int32_t n, int64_t r) {
-        float* at = rows_ + place(r) * kBlock;
+        float* at = slot(r);
         detail::padRow(at, detail::rowAt(s, stride, detail::clampIndex(r, h)) + x0, n, 0);
-        std::copy_n(at, kBlock, at + static_cast<ptrdiff_t>(size_) * kBlock);
+        std::copy_n(at, kBlock, at + span());
     }
+
+    // The first of row r's two places, the other `span` floats after it.
+    float* slot(int64_t r) { return rows_ + place(r) * kBlock; }
+    ptrdiff_t span() const { return static_cast<ptrdiff_t>(size_) * kBlock; }
 
     // Row y, with rows y - reach to y + reach loaded.
     const float* around(int64_t y) const { return rows_ + (place(y - reach_) + reach_) * kBlock; }
@@ -185,11 +193,11 @@ void blurBandAlongY(uint8_t* d, const uint8_t* s, int32_t w, int32_t h, const Ta
         }
         for (int64_t r = first - reach; r < first + reach; ++r)
             ring.load(s, stride, h, x0, n, r);
-        for (int64_t y = first; y < end; ++y) {
-            ring.load(s, stride, h, x0, n, y + reach);
-            blurStripRowAlongY(detail::rowAt(d, stride, y) + x0, ring.around(y), edges.data(),
-                               edges.data() + kBlock, taps.w.data(), reach, taps.tail, n);
-        }
+        for (int64_t y = first; y < end; ++y)
+            blurStripRowAlongY(
+                detail::rowAt(d, stride, y) + x0, ring.around(y), ring.slot(y + reach), ring.span(),
+                detail::rowAt(s, stride, detail::clampIndex(y + reach, h)) + x0, edges.data(),
+                edges.data() + kBlock, taps.w.data(), reach, taps.tail, n);
     }
 }
 
