@@ -23,9 +23,9 @@ float globeWeight(int32_t dx, int32_t dy, float radius) {
 // Where the pixels 0..n-1 of row y (dy from the centre) sample the source: the
 // pixel at or before the sample (as an offset into a plane), the fractions to
 // the next, and how much the rim brightens the colour (m = 255 at the centre,
-// 0 outside the disc). Pixels outside the disc get alpha 0, and offset 0 so
-// that reading there stays inside a plane; those inside alpha 255. Written
-// without branches, a row at a time, so that it runs in vector registers.
+// 0 outside the disc). Pixels outside the disc get alpha 0 and offset 0,
+// those inside alpha 255. Written without branches, a row at a time, so that
+// it runs in vector registers.
 WEX_ROW_KERNEL
 void globeSamples(int32_t* __restrict at, float* __restrict fx, float* __restrict fy,
                   float* __restrict weight, uint8_t* __restrict alpha, int32_t n, int32_t cx,
@@ -54,11 +54,17 @@ void globeSamples(int32_t* __restrict at, float* __restrict fx, float* __restric
 // The four source pixels around each sample of a row of one plane (rows of
 // stride bytes), as two pairs of neighbours: above[x] holds the left one in
 // its low byte and the right one in its high byte, below[x] the same for the
-// row below. Apart from the arithmetic, so that that runs in vector registers.
+// row below. Pixels outside the disc (alpha 0) read nothing: a brush of one
+// row or column has no neighbours to read. Apart from the arithmetic, so that
+// that runs in vector registers.
 void globeCorners(uint16_t* __restrict above, uint16_t* __restrict below,
                   const uint8_t* __restrict plane, ptrdiff_t stride, const int32_t* __restrict at,
-                  int32_t n) {
+                  const uint8_t* __restrict alpha, int32_t n) {
     for (int32_t x = 0; x < n; ++x) {
+        if (!alpha[x]) {
+            above[x] = below[x] = 0;
+            continue;
+        }
         const uint8_t* p = plane + at[x];
         above[x] = static_cast<uint16_t>(p[0] | p[1] << 8);
         below[x] = static_cast<uint16_t>(p[stride] | p[stride + 1] << 8);
@@ -107,7 +113,7 @@ void globe(EffectFrame& f) {
                      radius, W, H, stride);
         for (int c = 0; c < 3; ++c) {
             globeCorners(above.data(), below.data(), f.S.channel(c).data(), stride, at.data(),
-                         W + 1);
+                         alpha, W + 1);
             globeColours(f.D.channel(c).row(y), above.data(), below.data(), fx.data(), fy.data(),
                          weight.data(), alpha, W + 1);
         }
