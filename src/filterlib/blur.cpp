@@ -45,22 +45,21 @@ std::vector<Shift> motionShifts(int32_t x1, int32_t y1, int32_t x2, int32_t y2, 
     return shifts;
 }
 
-// acc[x] += count * row[clamp(x + dx)] for x in from..to-1.
+// acc[x] += count * row[clamp(x + dx)].
 template <typename Acc>
 [[gnu::always_inline]] inline void addShifted(Acc* __restrict acc, const uint8_t* __restrict row,
-                                              int32_t w, int32_t from, int32_t to, int32_t dx,
-                                              uint32_t count) {
-    const int32_t inFrom = std::clamp(-dx, from, to);
-    const int32_t inTo = std::clamp(w - dx, inFrom, to);
+                                              int32_t w, int32_t dx, uint32_t count) {
+    const int32_t inFrom = std::clamp(-dx, 0, w);
+    const int32_t inTo = std::clamp(w - dx, inFrom, w);
     const Acc n = static_cast<Acc>(count);
     const Acc first = n * row[0];
     const Acc last = n * row[w - 1];
-    for (int32_t x = from; x < inFrom; ++x)
+    for (int32_t x = 0; x < inFrom; ++x)
         acc[x] += first;
     const uint8_t* shifted = row + dx;
     for (int32_t x = inFrom; x < inTo; ++x)
         acc[x] += n * shifted[x];
-    for (int32_t x = inTo; x < to; ++x)
+    for (int32_t x = inTo; x < w; ++x)
         acc[x] += last;
 }
 
@@ -80,13 +79,13 @@ constexpr uint64_t kMaxSamplesIn16Bits = 65535 / 255;
 WEX_ROW_KERNEL
 void addShiftedRow(int32_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
                    uint32_t count) {
-    addShifted(acc, row, w, 0, w, dx, count);
+    addShifted(acc, row, w, dx, count);
 }
 
 WEX_ROW_KERNEL
 void addShiftedRow(uint64_t* __restrict acc, const uint8_t* __restrict row, int32_t w, int32_t dx,
                    uint32_t count) {
-    addShifted(acc, row, w, 0, w, dx, count);
+    addShifted(acc, row, w, dx, count);
 }
 
 WEX_ROW_KERNEL
