@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "effects/family_state.h"
 
 namespace wex {
 
@@ -24,14 +25,14 @@ void blurKey(EffectFrame& f);
 // weight is a small positive number instead of 0.
 std::vector<float> gaussianWeights(int32_t radius);
 
-// Blurs S's colours into D with gaussianWeights, one axis after the other; a
-// radius below 2 leaves D as it is.
-void GaussianBlurPlanes(EffectFrame& f, int32_t radius);
+// Blurs S's colours into D with gaussianWeights, one axis after the other,
+// through three of the scratch byte planes; a radius below 2 leaves D as it is.
+void GaussianBlurPlanes(EffectFrame& f, int32_t radius, EffectScratch& scratch);
 
-void gaussianBlur(EffectFrame& f, int32_t radius, float dissolve);
+void gaussianBlur(EffectFrame& f, int32_t radius, float dissolve, EffectScratch& scratch);
 
 // The lighter of the source and its Gaussian blur, mixed in by level / 255.
-void lightDiffusion(EffectFrame& f, int32_t radius, float level);
+void lightDiffusion(EffectFrame& f, int32_t radius, float level, EffectScratch& scratch);
 
 // The whole-pixel offset that a motion blur of length pixels at angle degrees
 // spans: (length, 0) turned by RotateVector, each part floored.

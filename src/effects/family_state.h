@@ -37,6 +37,7 @@ struct ArtisticState {
 // the work done in them. They carry nothing from one call to the next.
 struct EffectScratch {
     std::array<FloatPlane, 7> floats;
+    std::array<Plane, 3> bytes;
 };
 
 struct FamilyState {

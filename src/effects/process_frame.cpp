@@ -38,6 +38,8 @@ void MixWithSource(EffectFrame& f, float amount) {
     const float tf = amount / 255.0f;
     const double t = tf;
     const double u = 1.0f - tf;
+    // Mixing in all of the result keeps every byte of it.
+    if (tf == 1.0f) return;
     const size_t n = f.D.r.size();
     // A large frame reads every result from a table of all 65536 byte pairs,
     // built with the same arithmetic, so both ways give the same bytes.

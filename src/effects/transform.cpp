@@ -7,18 +7,11 @@
 #include "effects/families.h"
 #include "filterlib/filterlib.h"
 #include "pixels/rounding.h"
+#include "pixels/row_kernel.h"
 
 namespace wex {
 
 namespace {
-
-// Where one pixel of the globe samples the source: a position inside the
-// picture and how much the rim brightens it (m = 255 at the centre).
-struct GlobeSample {
-    int32_t x0, y0;
-    float fx, fy;
-    float m;
-};
 
 // The disc's weight at (dx, dy) from the centre: positive inside, at most 255.
 float globeWeight(int32_t dx, int32_t dy, float radius) {
@@ -27,26 +20,73 @@ float globeWeight(int32_t dx, int32_t dy, float radius) {
     return static_cast<float>((1 - r * r) * 255);
 }
 
-GlobeSample globeSample(int32_t dx, int32_t dy, int32_t cx, int32_t cy, float m, int32_t W,
-                        int32_t H) {
-    const float s = m / 255;
-    const float sx = std::clamp(s * static_cast<float>(dx) + static_cast<float>(cx), 0.0f,
-                                static_cast<float>(W - 1));
-    const float sy = std::clamp(static_cast<float>(cy) + static_cast<float>(dy) * s, 0.0f,
-                                static_cast<float>(H - 1));
-    // Both are limited to 0 or more, where truncation is the floor.
-    const auto x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
-    return {x0, y0, sx - static_cast<float>(x0), sy - static_cast<float>(y0), m};
+// Where the pixels 0..n-1 of row y (dy from the centre) sample the source: the
+// pixel at or before the sample (as an offset into a plane), the fractions to
+// the next, and how much the rim brightens the colour (m = 255 at the centre,
+// 0 outside the disc). Pixels outside the disc get alpha 0 and offset 0,
+// those inside alpha 255. Written without branches, a row at a time, so that
+// it runs in vector registers.
+WEX_ROW_KERNEL
+void globeSamples(int32_t* __restrict at, float* __restrict fx, float* __restrict fy,
+                  float* __restrict weight, uint8_t* __restrict alpha, int32_t n, int32_t cx,
+                  int32_t cy, int32_t dy, float radius, int32_t W, int32_t H, ptrdiff_t stride) {
+    const float right = static_cast<float>(W - 1), bottom = static_cast<float>(H - 1);
+    for (int32_t x = 0; x < n; ++x) {
+        const int32_t dx = x - cx;
+        float m = globeWeight(dx, dy, radius);
+        const bool inside = m > 0;
+        m = inside ? (m < 255.0f ? m : 255.0f) : 0.0f;
+        const float s = m / 255;
+        float sx = s * static_cast<float>(dx) + static_cast<float>(cx);
+        float sy = static_cast<float>(cy) + static_cast<float>(dy) * s;
+        sx = sx < 0.0f ? 0.0f : (right < sx ? right : sx);
+        sy = sy < 0.0f ? 0.0f : (bottom < sy ? bottom : sy);
+        // Both are limited to 0 or more, where truncation is the floor.
+        const auto x0 = static_cast<int32_t>(sx), y0 = static_cast<int32_t>(sy);
+        at[x] = inside ? y0 * static_cast<int32_t>(stride) + x0 : 0;
+        fx[x] = sx - static_cast<float>(x0);
+        fy[x] = sy - static_cast<float>(y0);
+        weight[x] = m;
+        alpha[x] = inside ? 255 : 0;
+    }
 }
 
-// The bilinear sample of one plane (rows of stride bytes), brightened towards the rim.
-uint8_t globeColor(const uint8_t* plane, ptrdiff_t stride, const GlobeSample& g) {
-    const uint8_t* p = plane + g.y0 * stride + g.x0;
-    const float fx = g.fx, fy = g.fy;
-    const float top = (1 - fx) * p[0] + fx * p[1];
-    const float bottom = (1 - fx) * p[stride] + fx * p[stride + 1];
-    const int32_t v = roundEven(bottom * fy + top * (1 - fy));
-    return static_cast<uint8_t>(std::min(roundEven((255 - g.m) / 4 + static_cast<float>(v)), 255));
+// The four source pixels around each sample of a row of one plane (rows of
+// stride bytes), as two pairs of neighbours: above[x] holds the left one in
+// its low byte and the right one in its high byte, below[x] the same for the
+// row below. Pixels outside the disc (alpha 0) read nothing: a brush of one
+// row or column has no neighbours to read. Apart from the arithmetic, so that
+// that runs in vector registers.
+void globeCorners(uint16_t* __restrict above, uint16_t* __restrict below,
+                  const uint8_t* __restrict plane, ptrdiff_t stride, const int32_t* __restrict at,
+                  const uint8_t* __restrict alpha, int32_t n) {
+    for (int32_t x = 0; x < n; ++x) {
+        if (!alpha[x]) {
+            above[x] = below[x] = 0;
+            continue;
+        }
+        const uint8_t* p = plane + at[x];
+        above[x] = static_cast<uint16_t>(p[0] | p[1] << 8);
+        below[x] = static_cast<uint16_t>(p[stride] | p[stride + 1] << 8);
+    }
+}
+
+// One channel of a row of the globe from its corners: the bilinear sample,
+// brightened towards the rim; 0 where alpha is 0.
+WEX_ROW_KERNEL
+void globeColours(uint8_t* __restrict out, const uint16_t* __restrict above,
+                  const uint16_t* __restrict below, const float* __restrict fx,
+                  const float* __restrict fy, const float* __restrict weight,
+                  const uint8_t* __restrict alpha, int32_t n) {
+    for (int32_t x = 0; x < n; ++x) {
+        const float top = (1 - fx[x]) * (above[x] & 255) + fx[x] * (above[x] >> 8);
+        const float bottom = (1 - fx[x]) * (below[x] & 255) + fx[x] * (below[x] >> 8);
+        // Rounded to even as roundEven does, in a form that vectorises.
+        const auto v = static_cast<int32_t>(std::nearbyint(bottom * fy[x] + top * (1 - fy[x])));
+        const auto lit =
+            static_cast<int32_t>(std::nearbyint((255 - weight[x]) / 4 + static_cast<float>(v)));
+        out[x] = alpha[x] ? static_cast<uint8_t>(lit < 255 ? lit : 255) : 0;
+    }
 }
 
 }  // namespace
@@ -63,21 +103,19 @@ void globe(EffectFrame& f) {
     const auto cy = static_cast<int16_t>(roundEven(H / 2.0));
     const float radius = static_cast<float>(std::min(W, H) / 2.0);
     const ptrdiff_t stride = f.S.r.stride();
-    const uint8_t* source[3] = {f.S.r.data(), f.S.g.data(), f.S.b.data()};
+    const size_t n = static_cast<size_t>(W) + 1;
+    std::vector<int32_t> at(n);
+    std::vector<float> fx(n), fy(n), weight(n);
+    std::vector<uint16_t> above(n), below(n);
     for (int32_t y = 0; y <= H; ++y) {
-        uint8_t* out[4] = {f.D.r.row(y), f.D.g.row(y), f.D.b.row(y), f.D.a.row(y)};
-        for (int32_t x = 0; x <= W; ++x) {
-            const int32_t dx = x - cx, dy = y - cy;
-            const float m = globeWeight(dx, dy, radius);
-            if (!(m > 0)) {
-                for (uint8_t* o : out)
-                    o[x] = 0;
-                continue;
-            }
-            const GlobeSample g = globeSample(dx, dy, cx, cy, std::min(m, 255.0f), W, H);
-            for (int c = 0; c < 3; ++c)
-                out[c][x] = globeColor(source[c], stride, g);
-            out[3][x] = 255;
+        uint8_t* alpha = f.D.a.row(y);
+        globeSamples(at.data(), fx.data(), fy.data(), weight.data(), alpha, W + 1, cx, cy, y - cy,
+                     radius, W, H, stride);
+        for (int c = 0; c < 3; ++c) {
+            globeCorners(above.data(), below.data(), f.S.channel(c).data(), stride, at.data(),
+                         alpha, W + 1);
+            globeColours(f.D.channel(c).row(y), above.data(), below.data(), fx.data(), fy.data(),
+                         weight.data(), alpha, W + 1);
         }
     }
 }

@@ -79,14 +79,15 @@ TEST(GaussianWeights, FollowTheRaisedCosineWithItsShortDegreeFactor) {
 TEST(GaussianBlurPlanes, RadiusThreeBlursAsTwoAndBelowTwoNothing) {
     TestFrame three = randomFrame(kCheckW, kCheckH, 32), two = randomFrame(kCheckW, kCheckH, 32);
     EffectFrame f3 = three.frame(), f2 = two.frame();
-    GaussianBlurPlanes(f3, 3);
-    GaussianBlurPlanes(f2, 2);
+    EffectScratch scratch;
+    GaussianBlurPlanes(f3, 3, scratch);
+    GaussianBlurPlanes(f2, 2, scratch);
     EXPECT_TRUE(samePlanes(three.D, two.D));
 
     for (int32_t radius : {1, 0, -5}) {
         TestFrame t = randomFrame(kCheckW, kCheckH, 33);
         EffectFrame f = t.frame();
-        GaussianBlurPlanes(f, radius);
+        GaussianBlurPlanes(f, radius, scratch);
         EXPECT_TRUE(samePlanes(t.D, t.S)) << radius;
     }
 }
@@ -94,7 +95,8 @@ TEST(GaussianBlurPlanes, RadiusThreeBlursAsTwoAndBelowTwoNothing) {
 TEST(GaussianBlur, StaysWithinTheRangeOfItsInputsAndKeepsFlatFrames) {
     TestFrame t = randomFrame(kCheckW, kCheckH, 34);
     EffectFrame f = t.frame();
-    gaussianBlur(f, 12, 255);
+    EffectScratch scratch;
+    gaussianBlur(f, 12, 255, scratch);
     const auto [lo, hi] = std::minmax_element(t.S.g.data(), t.S.g.data() + t.S.g.size());
     for (size_t i = 0; i < t.D.g.size(); ++i) {
         ASSERT_GE(t.D.g.data()[i], *lo);
@@ -104,7 +106,7 @@ TEST(GaussianBlur, StaysWithinTheRangeOfItsInputsAndKeepsFlatFrames) {
 
     TestFrame flat = uniformFrame(kCheckW, kCheckH, 10, 120, 250, 3);
     EffectFrame g = flat.frame();
-    gaussianBlur(g, 64, 255);
+    gaussianBlur(g, 64, 255, scratch);
     EXPECT_TRUE(samePlanes(flat.D, flat.S));
 }
 
@@ -112,17 +114,19 @@ TEST(GaussianBlur, DissolveMixesWithTheSource) {
     TestFrame blurred = randomFrame(kCheckW, kCheckH, 35),
               mixed = randomFrame(kCheckW, kCheckH, 35);
     EffectFrame fb = blurred.frame(), fm = mixed.frame();
-    GaussianBlurPlanes(fb, 20);
+    EffectScratch scratch;
+    GaussianBlurPlanes(fb, 20, scratch);
     MixWithSource(fb, 60);
-    gaussianBlur(fm, 20, 60);
+    gaussianBlur(fm, 20, 60, scratch);
     EXPECT_TRUE(samePlanes(mixed.D, blurred.D));
 }
 
 TEST(LightDiffusion, MatchesTheArithmeticAsWritten) {
     const float settings[][2] = {{2, 255}, {3, 100}, {17, 255}, {32, 128}, {64, 1}, {64, 255}};
+    EffectScratch scratch;
     for (const auto& s : settings)
         EXPECT_TRUE(matchesAsWritten(
-            36, [&](EffectFrame& f) { lightDiffusion(f, roundEven(s[0]), s[1]); },
+            36, [&](EffectFrame& f) { lightDiffusion(f, roundEven(s[0]), s[1], scratch); },
             [&](const PlaneSet& S, int32_t W, int32_t H) {
                 return lightDiffusionAsWritten(S, W, H, s[0], s[1]);
             }))
@@ -211,6 +215,28 @@ TEST(MysticVision, MatchesTheArithmeticAsWritten) {
             << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
 }
 
+// Rows of every length around the blocks of 16 pixels the sums are taken in,
+// with samples drawn in (the slider's range), pushed out (negative factors)
+// and more of them than 16-bit sums hold.
+TEST(MysticVision, MatchesTheArithmeticAsWrittenAtEverySize) {
+    const float settings[][4] = {
+        {50, 50, 20, 100},
+        {0, 100, 100, 64},
+        {30, 60, -40, 40},
+        {50, 50, 10, 1100},
+    };
+    for (int32_t w : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65})
+        for (int32_t h : {1, 2, 17})
+            for (const auto& s : settings) {
+                TestFrame t = randomFrame(w, h, 42);
+                EffectFrame f = t.frame();
+                mysticVision(f, s[0], s[1], s[2], s[3]);
+                ASSERT_TRUE(
+                    samePlanes(t.D, mysticVisionAsWritten(t.S, w, h, s[0], s[1], s[2], s[3])))
+                    << w << "x" << h << ": " << s[0] << " " << s[1] << " " << s[2] << " " << s[3];
+            }
+}
+
 TEST(MysticVision, BelowQualityEightTakesOneSampleAndKeepsTheSource) {
     for (float quality : {1.0f, 4.0f, 7.9f}) {
         TestFrame t = randomFrame(kCheckW, kCheckH, 40);
@@ -226,8 +252,16 @@ TEST(Lighteners, NeverDarkenTheSource) {
         void (*effect)(EffectFrame&);
     };
     const Case cases[] = {
-        {"Light diffusion", [](EffectFrame& f) { lightDiffusion(f, 9, 255); }},
-        {"Light diffusion mixed", [](EffectFrame& f) { lightDiffusion(f, 40, 77); }},
+        {"Light diffusion",
+         [](EffectFrame& f) {
+             EffectScratch scratch;
+             lightDiffusion(f, 9, 255, scratch);
+         }},
+        {"Light diffusion mixed",
+         [](EffectFrame& f) {
+             EffectScratch scratch;
+             lightDiffusion(f, 40, 77, scratch);
+         }},
         {"Mystic vision", [](EffectFrame& f) { mysticVision(f, 50, 50, 20, 50); }},
         {"Mystic vision far", [](EffectFrame& f) { mysticVision(f, 0, 100, 100, 100); }},
     };

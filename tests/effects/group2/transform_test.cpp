@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "effects/process_frame.h"
 #include "fixtures.h"
@@ -99,8 +101,15 @@ TEST(Transform, TheSlotsShiftByHalfTheirValue) {
 
 // --- Globe ----------------------------------------------------------------------
 
+// Rows of every length around the vector lengths the rows are computed in,
+// wide and tall frames, a single pixel and empty ones.
 TEST(Globe, AsWritten) {
-    for (auto [W, H] : {std::pair{37, 23}, {16, 16}, {1, 5}, {0, 4}}) {
+    std::vector<std::pair<int32_t, int32_t>> sizes = {{37, 23}, {16, 16}, {1, 5},
+                                                      {0, 4},   {6, 0},   {0, 0}};
+    for (int32_t W : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65})
+        for (int32_t H : {1, 8, 33, 70})
+            sizes.emplace_back(W, H);
+    for (auto [W, H] : sizes) {
         TestFrame t(randomPlanes(W, H, 63));
         EffectFrame f = t.frame();
         globe(f);
