@@ -7,7 +7,7 @@
 // - Vectors point with x to the right and y downwards, in unit scale: Contour,
 //   Hue and Value components lie in -1..1; Slope components are not limited
 //   (the encoding for the host limits what it sends).
-// - The edge responses come from the filter library's 3 x 3 convolution,
+// - The edge responses are those of the filter library's 3 x 3 convolution,
 //   which clamps at the picture's borders and computes the picture only; the
 //   spare column and row of GX and GY say "no edge" (128), so Slope and
 //   Contour have no force there.
