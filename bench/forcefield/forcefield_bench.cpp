@@ -52,7 +52,7 @@ void BM_BuildForceFields(benchmark::State& state) {
     }
 }
 
-// The steps on fresh tables, as BuildForceFields makes them.
+// The steps written out one table at a time, on fresh tables.
 void BM_Step_GreyAndSmoothing(benchmark::State& state) {
     const BenchPicture& p = uhdPicture();
     for (auto _ : state) {
@@ -89,6 +89,19 @@ void BM_Step_ContourAndSlope(benchmark::State& state) {
         VectorField contour, slope;
         edgeFields(std::move(e), contour, slope);
         benchmark::DoNotOptimize(contour.Y.data());
+        benchmark::DoNotOptimize(slope.Y.data());
+    }
+}
+
+// Contour and Slope straight from the picture in one walk down its rows,
+// into fields kept from the run before: what BuildForceFields spends on the
+// three steps above.
+void BM_EdgeWalkIntoKeptFields(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    VectorField contour, slope;
+    edgeFieldsOfPicture(p.planes.r, p.planes.g, p.planes.b, contour, slope);
+    for (auto _ : state) {
+        edgeFieldsOfPicture(p.planes.r, p.planes.g, p.planes.b, contour, slope);
         benchmark::DoNotOptimize(slope.Y.data());
     }
 }
@@ -139,6 +152,7 @@ BENCHMARK(BM_BuildForceFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_GreyAndSmoothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_EdgeResponses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_ContourAndSlope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeWalkIntoKeptFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_HueAndValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildForceFieldsAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EightFreshTables)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 // - Vectors point with x to the right and y downwards, in unit scale: Contour,
 //   Hue and Value components lie in -1..1; Slope components are not limited
 //   (the encoding for the host limits what it sends).
-// - The edge responses come from the filter library's 3 x 3 convolution,
+// - The edge responses are those of the filter library's 3 x 3 convolution,
 //   which clamps at the picture's borders and computes the picture only; the
 //   spare column and row of GX and GY say "no edge" (128), so Slope and
 //   Contour have no force there.
@@ -39,12 +39,12 @@ struct EdgeResponses {
     FloatPlane GY;
 };
 
-// The steps of BuildForceFields. Each writes every element of its output
-// tables. An output table that already has the input's bounds is reused,
-// whatever it holds, and any other is made anew: a 4K table is 33 MB, and
-// fresh memory costs more than filling it, so BuildForceFields hands each
-// table whose work is done on to a later step. An output is never one of the
-// step's inputs. Colour planes of different sizes throw std::invalid_argument.
+// The steps of the force fields written out one table at a time, as the
+// behaviour gives them. Each writes every element of its output tables. An
+// output table that already has the input's bounds is reused, whatever it
+// holds, and any other is made anew: a 4K table is 33 MB, and fresh memory
+// costs more than filling it. An output is never one of the step's inputs.
+// Colour planes of different sizes throw std::invalid_argument.
 
 // (R + G + B) / 3, truncating, over every element including the spare ones.
 void makeGreyMap(const Plane& R, const Plane& G, const Plane& B, FloatPlane& GreyMap);
@@ -61,6 +61,13 @@ void edgeResponses(const FloatPlane& smoothedGrey, EdgeResponses& edges);
 // (gx, gy) / 128: from dark to bright, growing with the edge's strength; it
 // takes the responses' tables over and is computed in them.
 void edgeFields(EdgeResponses&& edges, VectorField& ContourField, VectorField& SlopeField);
+
+// ContourField and SlopeField as the four steps above give them one after
+// another, to the bit, in one walk down the picture that keeps the grey, its
+// smoothing and the responses in a few rows: each field table is written
+// once and no other table is made.
+void edgeFieldsOfPicture(const Plane& R, const Plane& G, const Plane& B, VectorField& ContourField,
+                         VectorField& SlopeField);
 
 // HueField and ValueField of `fields`: (0, 1) turned by the pixel's hue in
 // degrees, and by its value (0..1) times 360 degrees.

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <tuple>
@@ -324,6 +325,52 @@ TEST(ForceField, BuildingIntoKeptFieldsMatchesAFreshBuild) {
             EXPECT_EQ(a->Y, b->Y) << w << "x" << h << " seed " << seed;
         }
     }
+}
+
+bool sameBits(const FloatPlane& a, const FloatPlane& b) {
+    return a.xBound() == b.xBound() && a.yBound() == b.yBound() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Black and white in blocks of two: the largest edge responses there are,
+// every sign of them, and flat stretches that must give +0 slopes and -0
+// contour Ys.
+Picture hardBlocks(int32_t W, int32_t H) {
+    Picture p(W, H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            if ((x / 2 + y / 2) % 2) p.set(x, y, {255, 255, 255});
+    return p;
+}
+
+// The walk that makes Contour and Slope from a few rows at a time against the
+// steps written out one table at a time, bit for bit, into tables that hold
+// stale values or have other bounds.
+TEST(ForceField, EdgeWalkMatchesTheStepsBitForBit) {
+    const std::pair<int32_t, int32_t> sizes[] = {
+        {1, 1}, {1, 9}, {9, 1},  {2, 2},  {0, 0},  {0, 3},  {3, 0},  {3, 2},  {7, 5},
+        {8, 3}, {9, 4}, {15, 2}, {16, 3}, {17, 6}, {31, 3}, {32, 2}, {33, 5}, {64, 63}};
+    for (auto [w, h] : sizes)
+        for (const Picture& p :
+             {noise(w, h, static_cast<uint32_t>(w * 100 + h)), hardBlocks(w, h)}) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h);
+            FloatPlane grey, smooth;
+            makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+            smoothGrey(grey, smooth);
+            EdgeResponses edges;
+            edgeResponses(smooth, edges);
+            VectorField contour, slope;
+            edgeFields(std::move(edges), contour, slope);
+
+            FloatPlane stale(w, h);
+            stale.fill(std::nanf(""));
+            VectorField walkedContour{stale, FloatPlane(w + 1, h)}, walkedSlope{stale, stale};
+            edgeFieldsOfPicture(p.planes.r, p.planes.g, p.planes.b, walkedContour, walkedSlope);
+            EXPECT_TRUE(sameBits(walkedContour.X, contour.X));
+            EXPECT_TRUE(sameBits(walkedContour.Y, contour.Y));
+            EXPECT_TRUE(sameBits(walkedSlope.X, slope.X));
+            EXPECT_TRUE(sameBits(walkedSlope.Y, slope.Y));
+        }
 }
 
 TEST(ForceField, PictureWithoutPixelsGivesOnlySpareVectors) {
