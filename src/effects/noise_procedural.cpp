@@ -213,11 +213,15 @@ void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t spee
                  int32_t currentFrame) {
     const float time = static_cast<float>(speed / 100.0 * (currentFrame / 5.0));
     const int32_t W = f.W, H = f.H, n = iterations;
-    // The first two coordinates of every octave, worked out once per column and row.
-    std::vector<std::vector<float>> across(std::max(n, 0)), down(std::max(n, 0));
+    // The first two coordinates of every octave, worked out once per column and
+    // row; the columns' lattice cells and fractions too, which every row shares.
+    std::vector<filterlib::Noise3Columns> across(std::max(n, 0));
+    std::vector<std::vector<float>> down(std::max(n, 0));
+    std::vector<float> xs(static_cast<size_t>(W) + 1);
     for (int32_t k = 1; k <= n; ++k) {
         for (int32_t x = 0; x <= W; ++x)
-            across[k - 1].push_back(octaveCoordinate(x, k, scale));
+            xs[x] = octaveCoordinate(x, k, scale);
+        across[k - 1].set(xs.data(), W + 1);
         for (int32_t y = 0; y <= H; ++y)
             down[k - 1].push_back(octaveCoordinate(y, k, scale));
     }
@@ -225,7 +229,7 @@ void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t spee
     for (int32_t y = 0; y <= H; ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (int32_t k = 0; k < n; ++k) {
-            filterlib::noise3Row(across[k].data(), W + 1, down[k][y], time, octave.data());
+            filterlib::noise3Row(across[k], down[k][y], time, octave.data());
             addOctaveRow(sum.data(), octave.data(), sum.size(), type);
         }
         uint8_t* r = f.D.r.row(y);

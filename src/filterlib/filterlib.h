@@ -45,6 +45,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace wex::filterlib {
 
@@ -179,6 +180,30 @@ float noise3(const float v[3]);
 // work of the samples that fall in one cell and takes the samples eight at a
 // time, which makes it several times as fast as a call per sample.
 void noise3Row(const float* xs, int32_t n, float y, float z, float* out);
+
+// The x coordinates of noise3Row taken apart once (lattice cells, fractions and
+// their fades, runs of samples in one cell) for many rows that share them, as
+// the rows of a picture do.
+class Noise3Columns {
+  public:
+    void set(const float* xs, int32_t n);
+    int32_t size() const { return n_; }
+
+    // Samples first..end-1 lie in lattice cell `cell`.
+    struct Run {
+        int32_t cell, first, end;
+    };
+
+  private:
+    friend void noise3Row(const Noise3Columns& columns, float y, float z, float* out);
+    int32_t n_ = 0;
+    std::vector<float> fractions_, fades_;  // padded with zeros to whole vectors
+    std::vector<Run> runs_;
+};
+
+// noise3Row on the columns' x coordinates: out[i] = noise3({xs[i], y, z}) for i
+// < columns.size(), exactly.
+void noise3Row(const Noise3Columns& columns, float y, float z, float* out);
 
 // In place on R, G and B: d = d * (1 + amount / 255 * b), b the bump map (values
 // -1..1) tiled over the picture: pixel (x, y) takes b(x mod PW, y mod PH). The

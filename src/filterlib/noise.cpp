@@ -178,18 +178,18 @@ inline float noiseInCell(const CellHashes& c, float fx, float fy, float fz, floa
 // --- noise3 along a row --------------------------------------------------------
 //
 // Along a row y and z are fixed, so their cells, fractions and fades, and the y
-// and z parts of the corner hashes and gradients, are worked out once. The
-// samples are split into cells and fractions, then taken in runs that share a
-// cell: the run's corner gradients are broadcast and the run is evaluated
-// eight samples at a time; the results are clamped as they are copied out. The
-// split and the clamp are plain loops that the compiler vectorises as wide as
-// the target allows. Every sample goes through the same float operations in
-// the same order as in noise3 (the products of the y and z gradient parts are
-// the same whatever the sample), so the values are exactly noise3's.
+// and z parts of the corner hashes and gradients, are worked out once. The x
+// coordinates are split into cells, fractions and fades and gathered into runs
+// that share a cell once for all the rows that share them (Noise3Columns). Per
+// row, each run's corner gradients are broadcast and the run is evaluated eight
+// samples at a time; the results are clamped as they are copied out. Every
+// sample goes through the same float operations in the same order as in noise3
+// (the products of the y and z gradient parts are the same whatever the sample,
+// and the fade is the same function of the fraction), so the values are exactly
+// noise3's.
 
 using Lanes = float __attribute__((vector_size(32)));
 constexpr int32_t kLanes = 8;
-constexpr int32_t kRowChunk = 512;
 
 // What a row's samples share: the y and z fractions with their fades, and the
 // y and z parts of the lattice hash for corner pair j = k >> 1 (k & 1 the x
@@ -240,18 +240,28 @@ inline void splitByTruncation(float v, int32_t& cell, float& fraction) {
     fraction = (c - (whole - static_cast<float>(above))) + 0.0f;
 }
 
+WEX_ROW_KERNEL
+void splitColumns(const float* __restrict xs, int32_t n, int32_t* __restrict cells,
+                  float* __restrict fractions, float* __restrict fades) {
+    for (int32_t i = 0; i < n; ++i) {
+        splitByTruncation(xs[i], cells[i], fractions[i]);
+        fades[i] = detail::fade(fractions[i]);
+    }
+}
+
 // noiseInCell, short of its final clamp, for the eight x fractions at
-// fractions in the cell whose gradients are g. Vectors go in and out through memory, so that
-// none is passed by value between functions built for different targets.
-inline void noiseInCellLanes(const CellGradients& g, const float* fractions, float w, float t,
-                             float* out) {
-    Lanes fx;
+// fractions (with their fades) in the cell whose gradients are g. Vectors go in
+// and out through memory, so that none is passed by value between functions
+// built for different targets.
+inline void noiseInCellLanes(const CellGradients& g, const float* fractions, const float* fades,
+                             float w, float t, float* out) {
+    Lanes fx, u;
     __builtin_memcpy(&fx, fractions, sizeof fx);
+    __builtin_memcpy(&u, fades, sizeof u);
     const Lanes x1 = fx - 1.0f;
     Lanes c[8];  // cornerGradient of each corner
     for (int k = 0; k < 8; ++k)
         c[k] = (g.gx[k] * ((k & 1) ? x1 : fx) + g.yPart[k]) + g.zPart[k];
-    const Lanes u = fx * fx * fx * (fx * (fx * 6.0f - 15.0f) + 10.0f);  // detail::fade
     // detail::lerp, a + (b - a) * s, along x, then y, then z.
     Lanes along[4];
     for (int j = 0; j < 4; ++j)
@@ -262,27 +272,18 @@ inline void noiseInCellLanes(const CellGradients& g, const float* fractions, flo
     __builtin_memcpy(out, &v, sizeof v);
 }
 
-// noise3Row for up to kRowChunk samples.
+// The runs of a row, evaluated into values (room for n plus a vector), then
+// clamped into out.
 WEX_ROW_KERNEL
-void noiseRowChunk(const float* xs, int32_t n, const RowPlane& plane, float* out) {
-    // Fractions in whole vectors: the spare ones past n are zeros, evaluated
-    // and never used.
-    alignas(32) float fractions[kRowChunk + kLanes];
-    alignas(32) int32_t cells[kRowChunk];
-    alignas(32) float values[kRowChunk + kLanes];
-    for (int32_t i = 0; i < n; ++i)
-        splitByTruncation(xs[i], cells[i], fractions[i]);
-    std::fill(fractions + n, fractions + n + kLanes, 0.0f);
+void noiseRow(const float* fractions, const float* fades, const Noise3Columns::Run* runs,
+              size_t runCount, int32_t n, const RowPlane& plane, float* __restrict values,
+              float* __restrict out) {
     uint32_t h[8] = {};
     CellGradients g = {};
     bool haveCell = false;
     int32_t cellX = 0;
-    for (int32_t first = 0; first < n;) {
-        const int32_t cx = cells[first];
-        int32_t end = first + 1;
-        while (end < n && cells[end] == cx)
-            ++end;
-        // A run ends where the cell changes, so each run has a new cell.
+    for (size_t r = 0; r < runCount; ++r) {
+        const int32_t cx = runs[r].cell;
         // Neighbouring cells share the four corners between them.
         if (haveCell && cx == cellX + 1) {
             for (int k = 0; k < 8; k += 2) {
@@ -303,15 +304,46 @@ void noiseRowChunk(const float* xs, int32_t n, const RowPlane& plane, float* out
         haveCell = true;
         // A last partial vector spills into the next run's slots, which that
         // run then overwrites.
-        for (int32_t at = first; at < end; at += kLanes)
-            noiseInCellLanes(g, fractions + at, plane.w, plane.t, values + at);
-        first = end;
+        for (int32_t at = runs[r].first; at < runs[r].end; at += kLanes)
+            noiseInCellLanes(g, fractions + at, fades + at, plane.w, plane.t, values + at);
     }
     for (int32_t i = 0; i < n; ++i)
         out[i] = std::clamp(values[i], -1.0f, 1.0f);
 }
 
 }  // namespace
+
+void Noise3Columns::set(const float* xs, int32_t n) {
+    n_ = std::max(n, 0);
+    const size_t padded = static_cast<size_t>(n_) + kLanes;
+    // Fractions in whole vectors: the spare ones past n are zeros, evaluated
+    // and never used.
+    fractions_.assign(padded, 0.0f);
+    fades_.assign(padded, 0.0f);
+    std::vector<int32_t> cells(static_cast<size_t>(n_));
+    splitColumns(xs, n_, cells.data(), fractions_.data(), fades_.data());
+    runs_.clear();
+    for (int32_t first = 0; first < n_;) {
+        int32_t end = first + 1;
+        while (end < n_ && cells[end] == cells[first])
+            ++end;
+        runs_.push_back({cells[first], first, end});
+        first = end;
+    }
+}
+
+void noise3Row(const Noise3Columns& columns, float y, float z, float* out) {
+    if (columns.n_ == 0) return;
+    int32_t cy = 0, cz = 0;
+    float fy = 0.0f, fz = 0.0f;
+    latticeSplit(y, cy, fy);
+    latticeSplit(z, cz, fz);
+    const RowPlane plane(cy, cz, fy, fz);
+    thread_local std::vector<float> values;
+    values.resize(columns.fractions_.size());
+    noiseRow(columns.fractions_.data(), columns.fades_.data(), columns.runs_.data(),
+             columns.runs_.size(), columns.n_, plane, values.data(), out);
+}
 
 float noise3(const float v[3]) {
     int32_t cell[3];
@@ -323,16 +355,9 @@ float noise3(const float v[3]) {
 }
 
 void noise3Row(const float* xs, int32_t n, float y, float z, float* out) {
-    if (n <= 0) return;
-    int32_t cy = 0, cz = 0;
-    float fy = 0.0f, fz = 0.0f;
-    latticeSplit(y, cy, fy);
-    latticeSplit(z, cz, fz);
-    const RowPlane plane(cy, cz, fy, fz);
-    for (int32_t first = 0; first < n; first += kRowChunk) {
-        const int32_t count = std::min(n - first, kRowChunk);
-        noiseRowChunk(xs + first, count, plane, out + first);
-    }
+    thread_local Noise3Columns columns;
+    columns.set(xs, n);
+    noise3Row(columns, y, z, out);
 }
 
 void ApplyPaperTexture(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* dA, const float* bump,

@@ -39,11 +39,12 @@ uint32_t bitsOf(float v) {
     return std::bit_cast<uint32_t>(v);
 }
 
-// noise3Row over xs on (y, z) against noise3 per sample, bit for bit, and
-// nothing written past the row.
-void expectRowIsNoise3(const std::vector<float>& xs, float y, float z, const char* what) {
+// A row of noise over xs on (y, z), written by row(out), against noise3 per
+// sample, bit for bit, and nothing written past the row.
+template <typename Row>
+void expectNoise3(const std::vector<float>& xs, float y, float z, const char* what, Row&& row) {
     std::vector<float> out(xs.size() + 9, 77.0f);
-    noise3Row(xs.data(), int32_t(xs.size()), y, z, out.data());
+    row(out.data());
     for (size_t i = 0; i < xs.size(); ++i)
         ASSERT_EQ(bitsOf(out[i]), bitsOf(noiseAt(xs[i], y, z)))
             << what << ": sample " << i << " of " << xs.size() << ", x " << xs[i] << " y " << y
@@ -52,12 +53,22 @@ void expectRowIsNoise3(const std::vector<float>& xs, float y, float z, const cha
         ASSERT_EQ(out[i], 77.0f) << what << ": written past the row at " << i;
 }
 
+// noise3Row over xs on (y, z), from the coordinates and from their split.
+void expectRowIsNoise3(const std::vector<float>& xs, float y, float z, const char* what) {
+    expectNoise3(xs, y, z, what,
+                 [&](float* out) { noise3Row(xs.data(), int32_t(xs.size()), y, z, out); });
+    Noise3Columns columns;
+    columns.set(xs.data(), int32_t(xs.size()));
+    expectNoise3(xs, y, z, what, [&](float* out) { noise3Row(columns, y, z, out); });
+}
+
 // Coordinates latticeSplit holds or treats specially.
-const float kAwkward[] = {NAN, -NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e-45f, -1e-45f,
-                          1e-38f, 0.99999994f, -0.99999994f, 1.0f, -1.0f, 0.5f, -0.5f,
-                          8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, -16777217.0f,
-                          1073741824.0f, -1073741824.0f, 1073741952.0f, -1073741952.0f,
-                          2147483648.0f, -2147483648.0f, 2e30f, -2e30f, 3.4e38f, -3.4e38f};
+const float kAwkward[] = {
+    NAN,           -NAN,           INFINITY,      -INFINITY,      0.0f,          -0.0f,
+    1e-45f,        -1e-45f,        1e-38f,        0.99999994f,    -0.99999994f,  1.0f,
+    -1.0f,         0.5f,           -0.5f,         8388607.5f,     -8388607.5f,   8388608.0f,
+    16777217.0f,   -16777217.0f,   1073741824.0f, -1073741824.0f, 1073741952.0f, -1073741952.0f,
+    2147483648.0f, -2147483648.0f, 2e30f,         -2e30f,         3.4e38f,       -3.4e38f};
 
 TEST(Noise3, RowGivesExactlyTheSamplesOfNoise3) {
     std::mt19937 rng(8);
@@ -79,15 +90,39 @@ TEST(Noise3, RowGivesExactlyTheSamplesOfNoise3) {
     noise3Row(xs.data(), 0, 1.0f, 2.0f, nullptr);  // an empty row touches nothing
 }
 
+// One split of the x coordinates serves every row: rows far apart in y and z,
+// with x rising, falling, jumping cells and holding the coordinates noise3
+// treats specially, and row lengths around the vector width.
+TEST(Noise3, ColumnsSplitOnceServeEveryRow) {
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<float> d(-500.0f, 500.0f);
+    Noise3Columns columns;
+    for (int32_t n : {1, 7, 8, 9, 16, 17, 63, 513}) {
+        std::vector<float> xs(static_cast<size_t>(n));
+        const float x0 = d(rng), step = n % 2 ? 0.07f : -0.31f;
+        for (int32_t i = 0; i < n; ++i)
+            xs[i] = i % 11 == 5 ? kAwkward[i % std::size(kAwkward)] : x0 + float(i) * step;
+        columns.set(xs.data(), n);
+        ASSERT_EQ(columns.size(), n);
+        for (int row = 0; row < 20; ++row) {
+            const float y = d(rng), z = row == 3 ? -0.0f : d(rng) / 50.0f;
+            expectNoise3(xs, y, z, "split once",
+                         [&](float* out) { noise3Row(columns, y, z, out); });
+        }
+    }
+    columns.set(nullptr, 0);
+    noise3Row(columns, 1.0f, 2.0f, nullptr);  // an empty row touches nothing
+}
+
 // Every length up to a few vectors, and rows longer than the row's working
 // chunks, with the cell changing anywhere within a vector of samples.
 TEST(Noise3, RowOfAnyLengthAndCellPattern) {
     std::mt19937 rng(21);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (size_t n : {1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 23, 31, 33, 63, 64, 65, 511, 512, 513, 1023,
-                     1025, 1700}) {
-        for (float step : {0.0f, 1e-3f, 0.07f, 0.125f, 0.3f, 0.9f, 1.0f, 1.3f, 7.5f, -0.07f,
-                           -0.45f, -1.7f}) {
+    for (size_t n : {1,  2,  3,  5,  7,  8,   9,   15,  16,   17,   23,
+                     31, 33, 63, 64, 65, 511, 512, 513, 1023, 1025, 1700}) {
+        for (float step :
+             {0.0f, 1e-3f, 0.07f, 0.125f, 0.3f, 0.9f, 1.0f, 1.3f, 7.5f, -0.07f, -0.45f, -1.7f}) {
             const float x0 = (unit(rng) - 0.5f) * 40.0f;
             std::vector<float> xs(n);
             for (size_t i = 0; i < n; ++i)
