@@ -169,7 +169,7 @@ void mysticSums(uint16_t* const* __restrict sums, const uint8_t* const* const* _
 #pragma GCC unroll 3
                 for (int c = 0; c < 3; ++c) {
                     std::memcpy(&v[c], rows[c][j] + base, sizeof v[c]);
-                    v[c] = __builtin_shuffle(v[c], order);
+                    v[c] = permuteLanes(v[c], order);
                 }
             } else {
                 const int32_t* at = columns + static_cast<size_t>(j) * width + x0;

@@ -360,9 +360,8 @@ void addZoomSamples(float* const* __restrict acc, const float* const* __restrict
             std::memcpy(&perm, step.perm + x0, sizeof perm);
             const Floats f = detail::loadFloats(step.fx + x0);
             for (int c = 0; c < 3; ++c) {
-                const Floats left = __builtin_shuffle(detail::loadFloats(blend[c] + base), perm);
-                const Floats right =
-                    __builtin_shuffle(detail::loadFloats(blend[c] + base + 1), perm);
+                const Floats left = permuteLanes(detail::loadFloats(blend[c] + base), perm);
+                const Floats right = permuteLanes(detail::loadFloats(blend[c] + base + 1), perm);
                 detail::storeFloats(
                     acc[c] + x0, detail::loadFloats(acc[c] + x0) + ((1.0f - f) * left + f * right));
             }
