@@ -7,6 +7,7 @@
 #include "effects/families.h"
 #include "filterlib/filterlib.h"
 #include "pixels/rounding.h"
+#include "pixels/row_kernel.h"
 
 namespace wex {
 
@@ -57,10 +58,13 @@ void negative(EffectFrame& f) {
                        f.D.channel(c).data(), [](uint8_t v) { return uint8_t(255 - v); });
 }
 
-void invertValue(EffectFrame& f) {
-    const uint8_t *sr = f.S.r.data(), *sg = f.S.g.data(), *sb = f.S.b.data();
-    uint8_t *dr = f.D.r.data(), *dg = f.D.g.data(), *db = f.D.b.data();
-    const size_t n = f.D.r.size();
+namespace {
+
+// The conversions are inlined, so the loop is vectorised.
+WEX_ROW_KERNEL
+void invertValueRun(const uint8_t* __restrict sr, const uint8_t* __restrict sg,
+                    const uint8_t* __restrict sb, uint8_t* __restrict dr, uint8_t* __restrict dg,
+                    uint8_t* __restrict db, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         float y, u, v;
         fl::f_rgb2yuv(sr[i] / 255.0f, sg[i] / 255.0f, sb[i] / 255.0f, y, u, v);
@@ -71,6 +75,13 @@ void invertValue(EffectFrame& f) {
         dg[i] = clampByte(roundEven(g * 255.0f));
         db[i] = clampByte(roundEven(b * 255.0f));
     }
+}
+
+}  // namespace
+
+void invertValue(EffectFrame& f) {
+    invertValueRun(f.S.r.data(), f.S.g.data(), f.S.b.data(), f.D.r.data(), f.D.g.data(),
+                   f.D.b.data(), f.D.r.size());
 }
 
 void swapChannels(EffectFrame& f) {

@@ -190,30 +190,6 @@ void SetValue(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* table, int16
     applyTable({dR, dG, dB}, table, W, H);
 }
 
-namespace {
-
-constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
-constexpr double kU = 0.492, kV = 0.877;
-// The inverse multiplies by these (a double's rounding is far below a float's).
-constexpr double kPerU = 1.0 / kU, kPerV = 1.0 / kV, kPerLumaG = 1.0 / kLumaG;
-
-}  // namespace
-
-void f_rgb2yuv(float r, float g, float b, float& y, float& u, float& v) {
-    const double luma = kLumaR * r + kLumaG * g + kLumaB * b;
-    y = static_cast<float>(luma);
-    u = static_cast<float>(kU * (b - luma));
-    v = static_cast<float>(kV * (r - luma));
-}
-
-void f_yuv2rgb(float y, float u, float v, float& r, float& g, float& b) {
-    const double red = y + v * kPerV;
-    const double blue = y + u * kPerU;
-    r = static_cast<float>(red);
-    g = static_cast<float>((y - kLumaR * red - kLumaB * blue) * kPerLumaG);
-    b = static_cast<float>(blue);
-}
-
 void RGB_To_HSV(float r, float g, float b, float& h, float& s, float& v) {
     const detail::Hsv c = detail::hsvFromRgb(r, g, b);
     h = detail::hueDegrees(c);

@@ -135,9 +135,31 @@ void FastChannelMultiply(uint8_t* P, int32_t W, int32_t H, float factor);
 void SetValue(uint8_t* dR, uint8_t* dG, uint8_t* dB, const uint8_t* table, int16_t W, int16_t H);
 
 // y = 0.299 r + 0.587 g + 0.114 b, u = 0.492 (b - y), v = 0.877 (r - y), and the
-// exact inverse. Linear, so 0..1 and 0..255 inputs both work.
-void f_rgb2yuv(float r, float g, float b, float& y, float& u, float& v);
-void f_yuv2rgb(float y, float u, float v, float& r, float& g, float& b);
+// exact inverse. Linear, so 0..1 and 0..255 inputs both work. Defined here so
+// that a loop over pixels inlines them and can be vectorised.
+namespace detail {
+inline constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
+inline constexpr double kU = 0.492, kV = 0.877;
+// The inverse multiplies by these (a double's rounding is far below a float's).
+inline constexpr double kPerU = 1.0 / kU, kPerV = 1.0 / kV, kPerLumaG = 1.0 / kLumaG;
+}  // namespace detail
+
+inline void f_rgb2yuv(float r, float g, float b, float& y, float& u, float& v) {
+    using namespace detail;
+    const double luma = kLumaR * r + kLumaG * g + kLumaB * b;
+    y = static_cast<float>(luma);
+    u = static_cast<float>(kU * (b - luma));
+    v = static_cast<float>(kV * (r - luma));
+}
+
+inline void f_yuv2rgb(float y, float u, float v, float& r, float& g, float& b) {
+    using namespace detail;
+    const double red = y + v * kPerV;
+    const double blue = y + u * kPerU;
+    r = static_cast<float>(red);
+    g = static_cast<float>((y - kLumaR * red - kLumaB * blue) * kPerLumaG);
+    b = static_cast<float>(blue);
+}
 
 // h in degrees 0 <= h < 360 (0 for greys), s = (max - min) / max (0 for black),
 // v = max of r, g, b.

@@ -40,6 +40,23 @@ TEST(ColorEffects, PixelRemapsMatchTheirArithmeticAsWritten) {
         EXPECT_TRUE(matchesAsWritten(21, c.effect, c.asWritten)) << c.name;
 }
 
+// "Invert value" is a function of the colour alone, run in vector blocks: every
+// colour once, in a frame whose rows are not a whole number of blocks.
+TEST(ColorEffects, InvertValueMatchesItsArithmeticForEveryColour) {
+    TestFrame t(4096, 4096);
+    for (size_t i = 0; i < t.S.r.size(); ++i) {
+        const auto colour = static_cast<uint32_t>(i) & 0xffffffu;
+        t.S.r.data()[i] = static_cast<uint8_t>(colour);
+        t.S.g.data()[i] = static_cast<uint8_t>(colour >> 8);
+        t.S.b.data()[i] = static_cast<uint8_t>(colour >> 16);
+    }
+    t.S.a.fill(255);
+    t.D = t.S;
+    EffectFrame f = t.frame();
+    invertValue(f);
+    EXPECT_TRUE(samePlanes(t.D, invertValueAsWritten(t.S, t.W, t.H)));
+}
+
 TEST(ColorEffects, ChannelShufflesComeBackToTheSource) {
     struct Case {
         const char* name;
