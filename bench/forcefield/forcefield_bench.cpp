@@ -224,9 +224,9 @@ void printSummary(const TimingReporter& t) {
     if (again > 0 && fill > 0)
         std::printf("into kept fields against writing their eight tables: %.1f / %.1f ms = %.2f\n",
                     again, fill, again / fill);
-    const double allCores = t.time("BM_BuildForceFieldsAgainAllCores");
-    const double fillAll = t.time("BM_FillEightKeptTablesAllCores");
-    const double threads = t.counter("BM_BuildForceFieldsAgainAllCores", "threads");
+    const double allCores = t.time("BM_BuildForceFieldsAgainAllCores/real_time");
+    const double fillAll = t.time("BM_FillEightKeptTablesAllCores/real_time");
+    const double threads = t.counter("BM_BuildForceFieldsAgainAllCores/real_time", "threads");
     if (again > 0 && allCores > 0)
         std::printf(
             "into kept fields on %.0f threads %.1f ms: %.2fx one thread; writing the tables "
