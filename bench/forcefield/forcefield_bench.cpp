@@ -1,16 +1,20 @@
 // BuildForceFields on a 3840 x 2160 picture, its steps one by one, and the
 // encoding a mode click sends; against OpenCV doing the comparable work in the
-// same run when OpenCV is present. The filter library runs on one thread.
+// same run when OpenCV is present. The filter library runs on one thread,
+// except in the runs named AllCores, which use every processor the process
+// may run on (`taskset -c 4-7` gives four).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench_picture.h"
 #include "filterlib/filterlib.h"
+#include "filterlib/rows.h"
 #include "forcefield/field_encoding.h"
 #include "forcefield/force_field.h"
 #include "timing_reporter.h"
@@ -127,6 +131,52 @@ void BM_BuildForceFieldsAgain(benchmark::State& state) {
     }
 }
 
+// The library on every processor the process may run on for one run, on one
+// thread again after it.
+class AllCores {
+  public:
+    AllCores() { filterlib::setThreadCount(0); }
+    ~AllCores() { filterlib::setThreadCount(1); }
+    AllCores(const AllCores&) = delete;
+    AllCores& operator=(const AllCores&) = delete;
+};
+
+void BM_BuildForceFieldsAgainAllCores(benchmark::State& state) {
+    const AllCores cores;
+    state.counters["threads"] = filterlib::threadCount();
+    BM_BuildForceFieldsAgain(state);
+}
+
+// The floor under a build into kept fields: the eight tables cleared by
+// memset, nothing computed, in bands of rows on the library's threads as the
+// build runs them (one thread, or all of them).
+void fillEightTables(const BenchPicture& p, ForceFields& f) {
+    FloatPlane* tables[] = {&f.ContourField.X, &f.ContourField.Y, &f.SlopeField.X, &f.SlopeField.Y,
+                            &f.HueField.X,     &f.HueField.Y,     &f.ValueField.X, &f.ValueField.Y};
+    filterlib::detail::parallelRows(
+        p.H + 1, 40 * (int64_t{p.W} + 1), [&](int64_t first, int64_t end) {
+            for (FloatPlane* t : tables)
+                std::memset(t->row(static_cast<int32_t>(first)), 0,
+                            sizeof(float) * static_cast<size_t>(t->stride() * (end - first)));
+        });
+}
+
+void BM_FillEightKeptTables(benchmark::State& state) {
+    const BenchPicture& p = uhdPicture();
+    ForceFields f;
+    BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b, f);
+    for (auto _ : state) {
+        fillEightTables(p, f);
+        benchmark::DoNotOptimize(f.ValueField.Y.data());
+    }
+}
+
+void BM_FillEightKeptTablesAllCores(benchmark::State& state) {
+    const AllCores cores;
+    state.counters["threads"] = filterlib::threadCount();
+    BM_FillEightKeptTables(state);
+}
+
 // The floor under any computation that returns the four fields: making their
 // eight tables, zero-filled, and nothing else.
 void BM_EightFreshTables(benchmark::State& state) {
@@ -155,7 +205,10 @@ BENCHMARK(BM_Step_ContourAndSlope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeWalkIntoKeptFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step_HueAndValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildForceFieldsAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildForceFieldsAgainAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EightFreshTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillEightKeptTables)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillEightKeptTablesAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeField)->Unit(benchmark::kMillisecond);
 
 void printSummary(const TimingReporter& t) {
@@ -167,6 +220,18 @@ void printSummary(const TimingReporter& t) {
             "BuildForceFields 3840 x 2160: first call %.1f ms, into kept fields %.1f ms "
             "(goal: under 80 ms); making eight zeroed tables alone %.1f ms\n",
             built, again, tables);
+    const double fill = t.time("BM_FillEightKeptTables");
+    if (again > 0 && fill > 0)
+        std::printf("into kept fields against writing their eight tables: %.1f / %.1f ms = %.2f\n",
+                    again, fill, again / fill);
+    const double allCores = t.time("BM_BuildForceFieldsAgainAllCores/real_time");
+    const double fillAll = t.time("BM_FillEightKeptTablesAllCores/real_time");
+    const double threads = t.counter("BM_BuildForceFieldsAgainAllCores/real_time", "threads");
+    if (again > 0 && allCores > 0)
+        std::printf(
+            "into kept fields on %.0f threads %.1f ms: %.2fx one thread; writing the tables "
+            "on as many %.1f ms\n",
+            threads, allCores, again / allCores, fillAll);
     const double cvFresh = t.time("BM_OpenCV_FreshImages");
     const double cvKept = t.time("BM_OpenCV_KeptImages");
     if (built > 0 && cvFresh > 0)

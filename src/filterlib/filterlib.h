@@ -50,7 +50,8 @@
 namespace wex::filterlib {
 
 // Threads the library may use inside one call. 0 or below restores the default,
-// the number of hardware threads.
+// the number of processors the process may run on (its affinity mask, as
+// taskset sets it; OMP_NUM_THREADS where that is set).
 void setThreadCount(int threads);
 int threadCount();
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 #include <vector>
+
+#include <omp.h>
 
 #include "filterlib/filterlib.h"
 
@@ -12,10 +13,13 @@ namespace wex::filterlib {
 
 namespace {
 
-// Asked once: the C library answers by reading a file every time, which
-// would cost every call on a small plane a few microseconds.
-int hardwareThreads() {
-    static const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+// The processors this process may run on, as OpenMP's pool counts them: the
+// CPUs of its affinity mask (so `taskset -c 5,6,7` gives three), or
+// OMP_NUM_THREADS where that is set. The machine's whole count would put
+// more threads than cores on a process held to a few, and every band would
+// wait for the slowest. Asked once, before any band runs.
+int availableThreads() {
+    static const int threads = std::max(1, omp_get_max_threads());
     return threads;
 }
 
@@ -29,7 +33,7 @@ void setThreadCount(int threads) {
 
 int threadCount() {
     int n = configuredThreads;
-    return n > 0 ? n : hardwareThreads();
+    return n > 0 ? n : availableThreads();
 }
 
 namespace detail {

@@ -1,5 +1,6 @@
 // Looping and threading of the filter library, kept apart from its pixel math.
-// Internal to the library.
+// Internal to the library and to the computations that run their rows on its
+// pool (the force field).
 #pragma once
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 
 #include "effects/rotate_vector.h"
 #include "filterlib/filterlib.h"
+#include "filterlib/rows.h"
 #include "forcefield/up_vectors.h"
 #include "pixels/row_kernel.h"
 
@@ -72,6 +73,11 @@ struct ValueVectors {
         }
     }
 };
+
+const ValueVectors& valueVectors() {
+    static const ValueVectors vectors;
+    return vectors;
+}
 
 // The value vectors of a row of colours: the vector of each colour's
 // largest channel.
@@ -175,21 +181,107 @@ class RowRing {
     std::array<int32_t, 3> held_{-1, -1, -1};
 };
 
-// Where the picture has no edge responses, its spare column in rows above
-// fromRow and every element from that row on, the fields get what the steps
-// give from GX = GY = 128.
-void fillSpareEdges(VectorField& ContourField, VectorField& SlopeField, int32_t fromRow) {
-    const EdgeVectors none = edgeVectors(0.0f, 0.0f);
-    const int32_t W = SlopeField.X.xBound();
-    const std::pair<FloatPlane*, float> tables[] = {{&ContourField.X, none.contourX},
-                                                    {&ContourField.Y, none.contourY},
-                                                    {&SlopeField.X, none.slopeX},
-                                                    {&SlopeField.Y, none.slopeY}};
-    for (auto [table, value] : tables) {
-        for (int32_t y = 0; y < fromRow; ++y)
-            (*table)(W, y) = value;
-        std::fill(table->row(fromRow), table->data() + table->size(), value);
+// Contour and Slope row by row down a band of the picture. The band may
+// start anywhere: the rings fill themselves with what its first row needs,
+// the smoothed rows around it and the grey rows around those (two picture
+// rows beyond it, clamped), so bands are independent of one another.
+class EdgeWalk {
+  public:
+    EdgeWalk(const Plane& R, const Plane& G, const Plane& B)
+        : R_(R),
+          G_(G),
+          B_(B),
+          W_(R.xBound()),
+          H_(R.yBound()),
+          grey_(W_),
+          smoothed_(W_),
+          columns_(static_cast<size_t>(W_) + 2) {}
+
+    // Row y (0..H) of both fields, spare elements included: where the
+    // picture has no edge responses, its spare column and row, the fields
+    // get what the steps give from GX = GY = 128.
+    void row(int32_t y, VectorField& ContourField, VectorField& SlopeField) {
+        float* out[] = {ContourField.X.row(y), ContourField.Y.row(y), SlopeField.X.row(y),
+                        SlopeField.Y.row(y)};
+        const int32_t pixels = y < H_ ? W_ : 0;
+        if (pixels > 0)
+            edgeRow(smoothed(clamped(y - 1)), smoothed(y), smoothed(clamped(y + 1)), W_, out[0],
+                    out[1], out[2], out[3]);
+        const EdgeVectors none = edgeVectors(0.0f, 0.0f);
+        const float spare[] = {none.contourX, none.contourY, none.slopeX, none.slopeY};
+        for (int k = 0; k < 4; ++k)
+            std::fill(out[k] + pixels, out[k] + W_ + 1, spare[k]);
     }
+
+  private:
+    int32_t clamped(int32_t y) const { return std::clamp(y, 0, H_ - 1); }
+
+    const float* grey(int32_t y) {
+        return grey_.row(y, [this](int32_t k, float* out) {
+            greyRow(R_.row(k), G_.row(k), B_.row(k), W_, out);
+        });
+    }
+
+    const float* smoothed(int32_t y) {
+        return smoothed_.row(y, [this](int32_t k, float* out) {
+            smoothRow(grey(clamped(k - 1)), grey(k), grey(clamped(k + 1)), W_, columns_.data(),
+                      out);
+        });
+    }
+
+    const Plane &R_, &G_, &B_;
+    int32_t W_, H_;
+    RowRing grey_, smoothed_;
+    std::vector<float> columns_;
+};
+
+// Hue and Value row by row; any row on its own.
+class ColourWalk {
+  public:
+    ColourWalk(const Plane& R, const Plane& G, const Plane& B)
+        : R_(R), G_(G), B_(B), hue_(static_cast<size_t>(R.stride())), value_(hue_.size()) {}
+
+    // Row y (0..H) of both fields, spare elements included.
+    void row(int32_t y, VectorField& HueField, VectorField& ValueField) {
+        const uint8_t* r = R_.row(y);
+        const uint8_t* g = G_.row(y);
+        const uint8_t* b = B_.row(y);
+        const int32_t n = R_.stride();
+        filterlib::RGB_To_HSV_Row(r, g, b, n, hue_.data(), value_.data());
+        turnUp(hue_.data(), n, HueField.X.row(y), HueField.Y.row(y));
+        valueRow(r, g, b, n, valueVectors(), ValueField.X.row(y), ValueField.Y.row(y));
+    }
+
+  private:
+    const Plane &R_, &G_, &B_;
+    std::vector<float> hue_, value_;
+};
+
+// Runs band(first, end) over bands of the rows 0..H of a W x H picture's
+// fields, spare row included, on the filter library's pool of threads.
+template <typename Band>
+void inBands(int32_t W, int32_t H, Band&& band) {
+    // About the operations one pixel of all four fields takes, against the
+    // library's scale of work, so that small pictures stay on this thread.
+    constexpr int64_t kWorkPerPixel = 40;
+    filterlib::detail::parallelRows(
+        int64_t{H} + 1, kWorkPerPixel * (int64_t{W} + 1), [&](int64_t first, int64_t end) {
+            band(static_cast<int32_t>(first), static_cast<int32_t>(end));
+        });
+}
+
+void sizeAll(std::initializer_list<FloatPlane*> tables, int32_t W, int32_t H) {
+    for (FloatPlane* table : tables)
+        sized(*table, W, H);
+}
+
+void requireFieldBounds(const ForceFields& fields, int32_t W, int32_t H) {
+    for (const VectorField* field :
+         {&fields.ContourField, &fields.SlopeField, &fields.HueField, &fields.ValueField})
+        for (const FloatPlane* table : {&field->X, &field->Y})
+            if (table->xBound() != W || table->yBound() != H)
+                throw std::invalid_argument(
+                    "the force field tables do not have the picture's bounds");
 }
 
 }  // namespace
@@ -240,47 +332,44 @@ void edgeFields(EdgeResponses&& edges, VectorField& ContourField, VectorField& S
 void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& fields) {
     requireOneSize(R, G, B);
     const int32_t W = R.xBound(), H = R.yBound();
-    for (FloatPlane* p :
-         {&fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y})
-        sized(*p, W, H);
-    const ValueVectors values;
-    const int32_t n = R.stride();
-    std::vector<float> hue(static_cast<size_t>(n)), value(static_cast<size_t>(n));
-    for (int32_t y = 0; y <= H; ++y) {
-        const uint8_t* r = R.row(y);
-        const uint8_t* g = G.row(y);
-        const uint8_t* b = B.row(y);
-        filterlib::RGB_To_HSV_Row(r, g, b, n, hue.data(), value.data());
-        turnUp(hue.data(), n, fields.HueField.X.row(y), fields.HueField.Y.row(y));
-        valueRow(r, g, b, n, values, fields.ValueField.X.row(y), fields.ValueField.Y.row(y));
-    }
+    sizeAll({&fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y}, W,
+            H);
+    inBands(W, H, [&](int32_t first, int32_t end) {
+        ColourWalk walk(R, G, B);
+        for (int32_t y = first; y < end; ++y)
+            walk.row(y, fields.HueField, fields.ValueField);
+    });
 }
 
 void edgeFieldsOfPicture(const Plane& R, const Plane& G, const Plane& B, VectorField& ContourField,
                          VectorField& SlopeField) {
     requireOneSize(R, G, B);
     const int32_t W = R.xBound(), H = R.yBound();
-    for (FloatPlane* p : {&ContourField.X, &ContourField.Y, &SlopeField.X, &SlopeField.Y})
-        sized(*p, W, H);
-    if (W == 0 || H == 0) {
-        fillSpareEdges(ContourField, SlopeField, 0);
-        return;
+    sizeAll({&ContourField.X, &ContourField.Y, &SlopeField.X, &SlopeField.Y}, W, H);
+    inBands(W, H, [&](int32_t first, int32_t end) {
+        EdgeWalk walk(R, G, B);
+        for (int32_t y = first; y < end; ++y)
+            walk.row(y, ContourField, SlopeField);
+    });
+}
+
+void buildForceFieldRows(const Plane& R, const Plane& G, const Plane& B, ForceFields& fields,
+                         int32_t first, int32_t end) {
+    requireOneSize(R, G, B);
+    const int32_t W = R.xBound(), H = R.yBound();
+    requireFieldBounds(fields, W, H);
+    if (first < 0 || end > H + 1)
+        throw std::invalid_argument("rows " + std::to_string(first) + ".." + std::to_string(end) +
+                                    " reach beyond the rows 0.." + std::to_string(H) +
+                                    " of the fields");
+    // One walk down the band for all four fields: each colour row is read
+    // while it is still in the cache.
+    EdgeWalk edges(R, G, B);
+    ColourWalk colours(R, G, B);
+    for (int32_t y = first; y < end; ++y) {
+        edges.row(y, fields.ContourField, fields.SlopeField);
+        colours.row(y, fields.HueField, fields.ValueField);
     }
-    RowRing grey(W), smoothed(W);
-    std::vector<float> columns(static_cast<size_t>(W) + 2);
-    const auto clamped = [H](int32_t y) { return std::clamp(y, 0, H - 1); };
-    const auto makeGrey = [&](int32_t y, float* out) {
-        greyRow(R.row(y), G.row(y), B.row(y), W, out);
-    };
-    const auto makeSmoothed = [&](int32_t y, float* out) {
-        smoothRow(grey.row(clamped(y - 1), makeGrey), grey.row(y, makeGrey),
-                  grey.row(clamped(y + 1), makeGrey), W, columns.data(), out);
-    };
-    for (int32_t y = 0; y < H; ++y)
-        edgeRow(smoothed.row(clamped(y - 1), makeSmoothed), smoothed.row(y, makeSmoothed),
-                smoothed.row(clamped(y + 1), makeSmoothed), W, ContourField.X.row(y),
-                ContourField.Y.row(y), SlopeField.X.row(y), SlopeField.Y.row(y));
-    fillSpareEdges(ContourField, SlopeField, H);
 }
 
 void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B,
@@ -289,8 +378,13 @@ void BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, cons
         throw std::invalid_argument("a picture of " + std::to_string(W) + " x " +
                                     std::to_string(H) + " pixels has no force field");
     requireBounds(R, W, H, "red");
-    edgeFieldsOfPicture(R, G, B, fields.ContourField, fields.SlopeField);
-    colourFields(R, G, B, fields);
+    requireOneSize(R, G, B);
+    sizeAll(
+        {&fields.ContourField.X, &fields.ContourField.Y, &fields.SlopeField.X, &fields.SlopeField.Y,
+         &fields.HueField.X, &fields.HueField.Y, &fields.ValueField.X, &fields.ValueField.Y},
+        W, H);
+    inBands(W, H,
+            [&](int32_t first, int32_t end) { buildForceFieldRows(R, G, B, fields, first, end); });
 }
 
 ForceFields BuildForceFields(int32_t W, int32_t H, const Plane& R, const Plane& G, const Plane& B) {

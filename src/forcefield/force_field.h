@@ -11,6 +11,10 @@
 //   which clamps at the picture's borders and computes the picture only; the
 //   spare column and row of GX and GY say "no edge" (128), so Slope and
 //   Contour have no force there.
+// - The whole fields are made in bands of rows on the filter library's pool
+//   of threads (filterlib::setThreadCount says how many); every row depends
+//   on the picture alone, so the fields are the same for any number of
+//   threads and any split into bands.
 #pragma once
 
 #include "pixels/pixels.h"
@@ -72,6 +76,14 @@ void edgeFieldsOfPicture(const Plane& R, const Plane& G, const Plane& B, VectorF
 // HueField and ValueField of `fields`: (0, 1) turned by the pixel's hue in
 // degrees, and by its value (0..1) times 360 degrees.
 void colourFields(const Plane& R, const Plane& G, const Plane& B, ForceFields& fields);
+
+// Rows first..end-1 of all four fields, the spare row H counting as a row:
+// what one band of BuildForceFields computes, into `fields` whose tables have
+// the picture's bounds already (whatever they hold). Bands may run in any
+// order or at once. Throws std::invalid_argument when the tables' bounds or
+// the rows do not fit the picture.
+void buildForceFieldRows(const Plane& R, const Plane& G, const Plane& B, ForceFields& fields,
+                         int32_t first, int32_t end);
 
 // All four fields of the W x H picture whose colour planes are R, G and B.
 // Throws std::invalid_argument when a plane's bounds are not (W, H).

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -115,30 +116,66 @@ TEST(ForceField, ColourVectors) {
     }
 }
 
-// Every pixel against the steps written out: the colour conversion of the
-// byte quotients, then (0, 1) turned by the hue and by the value times 360.
-int colourFieldMismatches(const Picture& p) {
+bool sameBits(const FloatPlane& a, const FloatPlane& b) {
+    return a.xBound() == b.xBound() && a.yBound() == b.yBound() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The four fields by the plain steps: the edge responses one table at a time,
+// and each pixel's colour converted and (0, 1) turned by its hue and value.
+ForceFields plainFields(const Picture& p) {
     ForceFields f;
-    colourFields(p.planes.r, p.planes.g, p.planes.b, f);
-    EXPECT_EQ(f.HueField.X.xBound(), p.W);
-    EXPECT_EQ(f.ValueField.Y.yBound(), p.H);
-    int mismatches = 0;
+    FloatPlane grey, smooth;
+    makeGreyMap(p.planes.r, p.planes.g, p.planes.b, grey);
+    smoothGrey(grey, smooth);
+    EdgeResponses edges;
+    edgeResponses(smooth, edges);
+    edgeFields(std::move(edges), f.ContourField, f.SlopeField);
+    f.HueField = {FloatPlane(p.W, p.H), FloatPlane(p.W, p.H)};
+    f.ValueField = {FloatPlane(p.W, p.H), FloatPlane(p.W, p.H)};
     for (int32_t y = 0; y <= p.H; ++y)
         for (int32_t x = 0; x <= p.W; ++x) {
             float h, s, v;
             filterlib::RGB_To_HSV(static_cast<float>(p.planes.r(x, y) / 255.0),
                                   static_cast<float>(p.planes.g(x, y) / 255.0),
                                   static_cast<float>(p.planes.b(x, y) / 255.0), h, s, v);
-            float hx = 0, hy = 1, vx = 0, vy = 1;
-            RotateVector(h, hx, hy);
-            RotateVector(v * 360.0f, vx, vy);
-            const auto same = [](float a, float b) {
-                return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-            };
-            mismatches += !same(f.HueField.X(x, y), hx) || !same(f.HueField.Y(x, y), hy) ||
-                          !same(f.ValueField.X(x, y), vx) || !same(f.ValueField.Y(x, y), vy);
+            f.HueField.X(x, y) = 0.0f;
+            f.HueField.Y(x, y) = 1.0f;
+            RotateVector(h, f.HueField.X(x, y), f.HueField.Y(x, y));
+            f.ValueField.X(x, y) = 0.0f;
+            f.ValueField.Y(x, y) = 1.0f;
+            RotateVector(v * 360.0f, f.ValueField.X(x, y), f.ValueField.Y(x, y));
         }
-    return mismatches;
+    return f;
+}
+
+// Names the tables of `got` that differ from `expected` in any bit.
+std::string differingTables(const ForceFields& got, const ForceFields& expected) {
+    std::string names;
+    const auto check = [&](const char* name, const FloatPlane& a, const FloatPlane& b) {
+        if (!sameBits(a, b)) names += std::string(names.empty() ? "" : ", ") + name;
+    };
+    check("Contour X", got.ContourField.X, expected.ContourField.X);
+    check("Contour Y", got.ContourField.Y, expected.ContourField.Y);
+    check("Slope X", got.SlopeField.X, expected.SlopeField.X);
+    check("Slope Y", got.SlopeField.Y, expected.SlopeField.Y);
+    check("Hue X", got.HueField.X, expected.HueField.X);
+    check("Hue Y", got.HueField.Y, expected.HueField.Y);
+    check("Value X", got.ValueField.X, expected.ValueField.X);
+    check("Value Y", got.ValueField.Y, expected.ValueField.Y);
+    return names;
+}
+
+// The colour fields against the plain steps at every pixel, made into tables
+// of stale values (the edge fields, which colourFields leaves alone, are the
+// plain ones).
+std::string colourFieldDifferences(const Picture& p) {
+    const ForceFields expected = plainFields(p);
+    ForceFields f = expected;
+    for (FloatPlane* t : {&f.HueField.X, &f.HueField.Y, &f.ValueField.X, &f.ValueField.Y})
+        t->fill(std::nanf(""));
+    colourFields(p.planes.r, p.planes.g, p.planes.b, f);
+    return differingTables(f, expected);
 }
 
 // Greys (hue 0), the largest channel shared by two or three channels, every
@@ -167,7 +204,7 @@ TEST(ForceField, ColourFieldsFollowTheConversionAndTheTurnAtEveryPixel) {
                  {"1023 wide", noise(1023, 3, 14)},
                  {"1024 wide", noise(1024, 2, 15)}};
     for (const auto& c : cases)
-        EXPECT_EQ(colourFieldMismatches(c.picture), 0) << c.name;
+        EXPECT_EQ(colourFieldDifferences(c.picture), "") << c.name;
 }
 
 // Black on the left, white from x = 4: the smoothed grey across a row is
@@ -327,11 +364,6 @@ TEST(ForceField, BuildingIntoKeptFieldsMatchesAFreshBuild) {
     }
 }
 
-bool sameBits(const FloatPlane& a, const FloatPlane& b) {
-    return a.xBound() == b.xBound() && a.yBound() == b.yBound() &&
-           std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
 // Black and white in blocks of two: the largest edge responses there are,
 // every sign of them, and flat stretches that must give +0 slopes and -0
 // contour Ys.
@@ -371,6 +403,76 @@ TEST(ForceField, EdgeWalkMatchesTheStepsBitForBit) {
             EXPECT_TRUE(sameBits(walkedSlope.X, slope.X));
             EXPECT_TRUE(sameBits(walkedSlope.Y, slope.Y));
         }
+}
+
+void poison(ForceFields& f) {
+    for (VectorField* field : {&f.ContourField, &f.SlopeField, &f.HueField, &f.ValueField})
+        for (FloatPlane* table : {&field->X, &field->Y})
+            table->fill(std::nanf(""));
+}
+
+// The fields in bands of rows, each starting its walk afresh: any split of
+// the rows 0..H (the spare row H among them), run in any order, gives the
+// fields of the plain steps, also on pictures too small for the pool to split.
+TEST(ForceField, AnySplitIntoBandsGivesThePlainFields) {
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1},  {1, 6}, {7, 1}, {3, 2},
+                                                 {17, 5}, {0, 0}, {4, 0}, {0, 4}};
+    for (auto [w, h] : sizes) {
+        const Picture p = noise(w, h, static_cast<uint32_t>(w * 31 + h));
+        const ForceFields expected = plainFields(p);
+        const int32_t rows = h + 1;
+        for (int32_t bands : {1, 2, 3, 4, rows}) {
+            if (bands > rows) continue;
+            for (bool backwards : {false, true}) {
+                SCOPED_TRACE(testing::Message() << w << " x " << h << ", " << bands << " bands"
+                                                << (backwards ? " from the last" : ""));
+                ForceFields f = p.build();
+                poison(f);
+                for (int32_t i = 0; i < bands; ++i) {
+                    const int32_t band = backwards ? bands - 1 - i : i;
+                    buildForceFieldRows(p.planes.r, p.planes.g, p.planes.b, f, rows * band / bands,
+                                        rows * (band + 1) / bands);
+                }
+                EXPECT_EQ(differingTables(f, expected), "");
+            }
+        }
+    }
+}
+
+// The same on the pool's threads, into fresh and into kept tables: 158 rows
+// do not divide among 3 or 8 threads.
+TEST(ForceField, AnyNumberOfThreadsGivesThePlainFields) {
+    const Picture p = noise(301, 157, 77);
+    const ForceFields expected = plainFields(p);
+    ForceFields kept = p.build();
+    for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        filterlib::setThreadCount(threads);
+        EXPECT_EQ(differingTables(p.build(), expected), "");
+        poison(kept);
+        BuildForceFields(p.W, p.H, p.planes.r, p.planes.g, p.planes.b, kept);
+        EXPECT_EQ(differingTables(kept, expected), "");
+        ForceFields steps;
+        edgeFieldsOfPicture(p.planes.r, p.planes.g, p.planes.b, steps.ContourField,
+                            steps.SlopeField);
+        colourFields(p.planes.r, p.planes.g, p.planes.b, steps);
+        EXPECT_EQ(differingTables(steps, expected), "");
+    }
+    filterlib::setThreadCount(0);
+}
+
+TEST(ForceField, BandsRefuseRowsAndTablesThatDoNotFit) {
+    const Picture p = noise(5, 4, 8);
+    ForceFields f = p.build();
+    const auto rows = [&](int32_t first, int32_t end) {
+        buildForceFieldRows(p.planes.r, p.planes.g, p.planes.b, f, first, end);
+    };
+    EXPECT_NO_THROW(rows(0, 5));
+    EXPECT_NO_THROW(rows(3, 3));
+    EXPECT_THROW(rows(-1, 2), std::invalid_argument);
+    EXPECT_THROW(rows(2, 6), std::invalid_argument);
+    f.HueField.Y = FloatPlane(5, 3);
+    EXPECT_THROW(rows(0, 1), std::invalid_argument);
 }
 
 TEST(ForceField, PictureWithoutPixelsGivesOnlySpareVectors) {
