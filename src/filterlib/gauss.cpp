@@ -256,14 +256,16 @@ CosineModel cosineModel(const Taps& taps, int32_t length) {
     // summed in order, gamma(n) = n u / (1 - n u)).
     const double n = c + 1.0;
     const double summing = n * u / (1.0 - n * u) * 255.0 * sum;
-    // The model against the float weights; the split against the cosines and
-    // sines (at most half the fine grid each, both turned by the phase); and
+    // The model against the float weights; the split, whose cosine and sine
+    // are each off by at most half the fine grid, e and f, so that turned by
+    // the phase, e cos + f sin, they are off by at most sqrt(e^2 + f^2); and
     // the double cosines and sines of angles up to theta (length + 2c) against
     // the exact ones (a few units of 2^-52 relative to the angle, with the
-    // angle's own rounding).
-    const double angles = 4.0 * std::ldexp(1.0, -52) * (1.0 + m.theta * (length + 2.0 * c));
-    const double model = 255.0 * deviation + std::fabs(m.b) * 255.0 * (2.0 * c + 1.0) * 2.0 *
-                                                 (std::ldexp(1.0, -m.fine) + angles);
+    // angle's own rounding), counted for the cosine and the sine.
+    const double split = std::sqrt(2.0) * std::ldexp(1.0, -m.fine - 1);
+    const double angles = 8.0 * std::ldexp(1.0, -52) * (1.0 + m.theta * (length + 2.0 * c));
+    const double model =
+        255.0 * deviation + std::fabs(m.b) * 255.0 * (2.0 * c + 1.0) * (split + angles);
     // The turn in floats, a box + (b cos * (cosHi + cosLo) + b sin * (sinHi +
     // sinLo)): every window sum is below M = 255 (2c + 2) (1 + 2^-coarse), so
     // the two sums of parts, the two phases, their two products and their sum
