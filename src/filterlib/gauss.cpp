@@ -441,6 +441,7 @@ struct CosineBand {
     // Sums the first `lines` lines of `in` into `out`, every byte as the taps
     // give it.
     void run(const CosineModel& m, const CosineTables& t, const Taps& taps, int32_t lines) {
+        if (count <= 0) return;
         widenToFloats(samples.data(), in.data(), in.size());
         for (int32_t g = 0; g < lines; g += kLines) {
             cosineWindowSums(&whole[g], &near[g], undecided.data(), &samples[g],
