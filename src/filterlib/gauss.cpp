@@ -5,7 +5,10 @@
 // so that a tap costs two loads and its three float operations instead of
 // also reloading and storing its running sums. Along x the buffer is the row
 // widened by its clamped edges; along y it is a ring of the source rows that a
-// strip of 64 columns needs, which stays in the first-level cache.
+// strip of 64 columns needs, which stays in the first-level cache. Wide
+// weights that form a raised cosine (the effects' blurs from radius 40 on) are
+// summed by moving windows instead, which give the same bytes at a cost that
+// does not grow with the radius.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
