@@ -88,11 +88,11 @@ std::vector<float> raisedCosineWeights(int32_t radius) {
 }
 
 // Both passes of the effects' blur, whose raised-cosine weights the library sums
-// by moving windows, checking the few pixels near a rounding boundary tap by
-// tap: every radius of the effect and beyond it, on pictures narrower and wider
-// than the reach, and on pictures large enough that many sums fall near a
-// boundary (random planes, and a plane of two close values in long runs, whose
-// sums sit on few distinct fractions).
+// by moving windows from radius 40 on, checking the few pixels near a rounding
+// boundary tap by tap: radii on both sides of that and beyond the effect's, on
+// pictures narrower and wider than the reach, and on two large pictures, where
+// enough sums fall near a boundary that leaving those pixels to the windows
+// shows.
 TEST(BlurKernels, RaisedCosineBlurPassesMatchThePlainLoops) {
     std::mt19937 rng(23);
     struct Size {
@@ -119,7 +119,7 @@ TEST(BlurKernels, RaisedCosineBlurPassesMatchThePlainLoops) {
             expectSameAsPlainLoop("radius " + std::to_string(radius), z.w, z.h, rng,
                                   runPasses(weights, c));
     }
-    for (int32_t radius : {32, 64}) {
+    for (int32_t radius : {40, 64}) {
         const std::vector<float> weights = raisedCosineWeights(radius);
         const auto c = static_cast<int32_t>(weights.size()) - 3;
         expectSameAsPlainLoop("radius " + std::to_string(radius) + " on a large picture", 512, 384,
