@@ -55,15 +55,14 @@ std::vector<float> blurWeights(int32_t c, bool smooth, std::mt19937& rng) {
     return w;
 }
 
-// Radii from none to the farthest neighbour the pass's axis has.
+// Radii from none to beyond the pass's axis, where taps read the clamped edge
+// and are still summed one by one in their order.
 TEST(BlurKernels, SeparableBlurPassesMatchThePlainLoops) {
     std::mt19937 rng(20);
     for (int32_t w : kWidths)
         for (int32_t h : kHeights)
             for (int pass = 1; pass <= 2; ++pass) {
-                const int32_t length = pass == 1 ? w : h;
                 for (int32_t c : {0, 1, 2, 5, 32, 40}) {
-                    if (c >= length && c > 0) continue;
                     const std::vector<float> weights = blurWeights(c, c % 2 == 0, rng);
                     expectSameAsPlainLoop(
                         "pass " + std::to_string(pass) + " radius " + std::to_string(c), w, h, rng,
@@ -76,6 +75,56 @@ TEST(BlurKernels, SeparableBlurPassesMatchThePlainLoops) {
                         });
                 }
             }
+}
+
+// The weights of the effects' Gaussian blur of the given radius, written out:
+// a raised cosine with degrees turned into radians by 0.0174.
+std::vector<float> raisedCosineWeights(int32_t radius) {
+    const int32_t n = 2 * (radius / 2), half = n / 2;
+    std::vector<float> w(static_cast<size_t>(half) + 3, 0.0f);
+    for (int32_t i = 0; i <= half; ++i)
+        w[i] = static_cast<float>((1 + std::cos(0.0174 * (360.0 * i / n))) / 2);
+    return w;
+}
+
+// Both passes of the effects' blur, whose raised-cosine weights the library sums
+// by moving windows from radius 40 on, checking the few pixels near a rounding
+// boundary tap by tap: radii on both sides of that and beyond the effect's, on
+// pictures narrower and wider than the reach, and on two large pictures, where
+// enough sums fall near a boundary that leaving those pixels to the windows
+// shows.
+TEST(BlurKernels, RaisedCosineBlurPassesMatchThePlainLoops) {
+    std::mt19937 rng(23);
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{1, 1},  {7, 70},  {17, 9},    {33, 65}, {63, 64},
+                          {65, 2}, {130, 7}, {129, 131}, {300, 41}};
+    const int32_t radii[] = {2, 3, 15, 16, 17, 33, 40, 64, 65, 90, 128, 200};
+    auto runPasses = [](const std::vector<float>& weights, int32_t c) {
+        return [&weights, c](bool plain, const PlaneSet& s, PlaneSet& d) {
+            PlaneSet work = d;
+            (plain ? &ref::xFastGaussPass1 : &fl::xFastGaussPass1)(
+                work.r.data(), work.g.data(), work.b.data(), s.r.data(), s.g.data(), s.b.data(),
+                s.r.xBound(), s.r.yBound(), weights.data(), c);
+            (plain ? &ref::xFastGaussPass2 : &fl::xFastGaussPass2)(
+                d.r.data(), d.g.data(), d.b.data(), work.r.data(), work.g.data(), work.b.data(),
+                s.r.xBound(), s.r.yBound(), weights.data(), c);
+        };
+    };
+    for (int32_t radius : radii) {
+        const std::vector<float> weights = raisedCosineWeights(radius);
+        const auto c = static_cast<int32_t>(weights.size()) - 3;
+        for (const Size& z : sizes)
+            expectSameAsPlainLoop("radius " + std::to_string(radius), z.w, z.h, rng,
+                                  runPasses(weights, c));
+    }
+    for (int32_t radius : {40, 64}) {
+        const std::vector<float> weights = raisedCosineWeights(radius);
+        const auto c = static_cast<int32_t>(weights.size()) - 3;
+        expectSameAsPlainLoop("radius " + std::to_string(radius) + " on a large picture", 512, 384,
+                              rng, runPasses(weights, c));
+    }
 }
 
 // Segments along each axis and across, short and longer than the narrow
