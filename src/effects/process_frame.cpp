@@ -32,6 +32,22 @@ inline uint8_t mixByte(double u, double t, uint8_t s, uint8_t d) {
     return static_cast<uint8_t>(std::lrint(std::min(255.0, std::max(0.0, v))));
 }
 
+// Every result of one amount, from a table of all 65536 byte pairs built with
+// the same arithmetic as mixByte. A timeline mixes frame after frame with one
+// amount, so each thread keeps the table of the amount it last used.
+const uint8_t* mixTable(float amount, double u, double t) {
+    thread_local std::vector<uint8_t> table;
+    thread_local float tableAmount = 0.0f;
+    if (table.empty() || std::memcmp(&tableAmount, &amount, sizeof amount) != 0) {
+        table.resize(65536);
+        for (int s = 0; s < 256; ++s)
+            for (int d = 0; d < 256; ++d)
+                table[(s << 8) | d] = mixByte(u, t, uint8_t(s), uint8_t(d));
+        tableAmount = amount;
+    }
+    return table.data();
+}
+
 }  // namespace
 
 void MixWithSource(EffectFrame& f, float amount) {
@@ -41,19 +57,12 @@ void MixWithSource(EffectFrame& f, float amount) {
     // Mixing in all of the result keeps every byte of it.
     if (tf == 1.0f) return;
     const size_t n = f.D.r.size();
-    // A large frame reads every result from a table of all 65536 byte pairs,
-    // built with the same arithmetic, so both ways give the same bytes.
-    std::vector<uint8_t> table;
-    if (3 * n > 4 * 65536) {
-        table.resize(65536);
-        for (int s = 0; s < 256; ++s)
-            for (int d = 0; d < 256; ++d)
-                table[(s << 8) | d] = mixByte(u, t, uint8_t(s), uint8_t(d));
-    }
+    // A small frame would not pay for building a table.
+    const uint8_t* table = 3 * n > 4 * 65536 ? mixTable(amount, u, t) : nullptr;
     for (int c = 0; c < 3; ++c) {
         const uint8_t* src = f.S.channel(c).data();
         uint8_t* dst = f.D.channel(c).data();
-        if (!table.empty())
+        if (table)
             for (size_t i = 0; i < n; ++i)
                 dst[i] = table[(src[i] << 8) | dst[i]];
         else
@@ -74,8 +83,13 @@ std::string effectNameOf(const std::string& listEntry) {
 
 bool dependsOnEarlierFrames(const std::string& EffectName) {
     static const std::set<std::string, std::less<>> sequential = {
-        "8 bit random dither", "1 bit random dither", "Value noise", "Color noise",
-        "Jitter",              "Film grain",          "Snowfall",
+        "8 bit random dither",
+        "1 bit random dither",
+        "Value noise",
+        "Color noise",
+        "Jitter",
+        "Film grain",
+        "Snowfall",
     };
     return sequential.contains(EffectName);
 }

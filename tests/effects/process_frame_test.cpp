@@ -115,7 +115,8 @@ TEST(ProcessFrame, MixWithSourceGivesTheSameBytesOnSmallAndLargeFrames) {
                 src.channel(c).data()[i] = uint8_t(rng());
                 dst.channel(c).data()[i] = uint8_t(rng());
             }
-        for (float amount : {37.0f, 200.5f, 254.0f}) {
+        // 37 again: a table kept from an earlier call must be the one of its amount.
+        for (float amount : {37.0f, 200.5f, 254.0f, 37.0f}) {
             PlaneSet d = dst;
             EffectFrame f{src, d, side, side, 255};
             MixWithSource(f, amount);
