@@ -125,11 +125,14 @@ void addWaveEstimate(float* __restrict sum, const float* __restrict v, uint8_t* 
     }
 }
 
-// round(v) limited to 0..255, as roundClampByte has it, in a form that
-// vectorises: the limits are whole numbers, so limiting first changes nothing.
+// round(v) limited to 0..255, as roundClampByte has it (NaN to 0), in a form
+// that vectorises: the limits are whole numbers, so limiting first changes
+// nothing. The estimate of wild noise may be NaN; it is never converted as such.
 inline float roundedByte(float v) {
     constexpr float kShift = 12582912.0f;  // 1.5 * 2^23
-    return (std::min(std::max(v, 0.0f), 255.0f) + kShift) - kShift;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    return (v + kShift) - kShift;
 }
 
 // out[x] from the estimated sums where the slack allows; unsure[x] is set
