@@ -14,101 +14,131 @@ namespace wex {
 
 namespace {
 
-// A drip that starts at (x, y) and runs down to row end: the source colour
-// there fades into what D already holds, fully opaque at the top.
-struct Drip {
-    int32_t x, end;
-    uint32_t step, r, g, b;
-};
+// --- Wet paint ------------------------------------------------------------------
+//
+// Each drip runs down one column, so the drips are painted into the colour
+// planes turned on their side (one column a row of bytes), where a drip is a
+// run of neighbouring bytes that vector registers take sixteen at a time. The
+// drips of a row go in before those of the row above, as the columns' bytes
+// must see them; within a row each drip has a column of its own.
 
-// (top * (255 - l) + p * l) div 255 for l in 0..255.
-inline uint8_t dripBlend(uint32_t top, uint8_t p, uint32_t l) {
-    return static_cast<uint8_t>((top * (255 - l) + p * l) / 255);
-}
+// Columns of the turned planes carry this many spare bytes past the frame's
+// last row, so that a drip's last block of lanes stays within its column.
+constexpr int32_t kDripLanes = 16;
 
-// dripBlend for the columns whose drip reaches row j, down rows below its
-// top, in 16-bit lanes: there the blend's sum v stays within 255 * 255, and
-// for every such v, (v + 1 + (v >> 8)) >> 8 is v div 255. Where a
-// drip does not reach the row, the arithmetic wraps round; what it gives
-// there is never kept.
+// Where each pixel of row y drips to: round(r * (y + (|a| * e) div 255)), at
+// most H, with e the pixel's brightness (its darkness when a < 0) and r its
+// draw. The product is taken in double as before; it lies in 0..2^31, where
+// adding and taking away 1.5 * 2^52 rounds it to even as lrint does, in a
+// form that vectorises.
 WEX_ROW_KERNEL
-void blendDripRow(uint8_t* __restrict row, const uint8_t* __restrict top,
-                  const uint16_t* __restrict ends, const uint16_t* __restrict steps, uint16_t j,
-                  uint16_t down, int32_t n) {
+void dripEnds(const uint8_t* __restrict r, const uint8_t* __restrict g, const uint8_t* __restrict b,
+              const float* __restrict draws, int32_t a, int32_t y, int32_t H,
+              int32_t* __restrict ends, int32_t n) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+    const int32_t flip = a < 0 ? 255 : 0;          // 255 - e is e xor 255 for a byte
+    const int32_t length = std::abs(a);
     for (int32_t x = 0; x < n; ++x) {
-        const uint16_t l = static_cast<uint16_t>(steps[x] * down);
-        const uint16_t v =
-            static_cast<uint16_t>(top[x] * static_cast<uint16_t>(255 - l) + row[x] * l);
-        const uint16_t blended = static_cast<uint16_t>((v + 1 + (v >> 8)) >> 8);
-        row[x] = ends[x] >= j ? static_cast<uint8_t>(blended) : row[x];
+        const int32_t e = ((r[x] + g[x] + b[x]) / 3) ^ flip;
+        const double reach = y + length * e / 255;
+        const int32_t end = static_cast<int32_t>((draws[x] * reach + kShift) - kShift);
+        ends[x] = std::min(end, H);
     }
 }
 
-// The drips of one row, painted a row at a time rather than a drip at a time:
-// each drip has a column of its own, so the order between them does not
-// matter, and the rows are walked along instead of down. Where drips are
-// sparse, each row paints the drips that reach it; where they are dense, each
-// row is painted whole in vector registers, the columns whose drip does not
-// reach it keeping their bytes.
-class DripPainter {
-  public:
-    void paint(EffectFrame& f, int32_t y, std::vector<Drip>& drips) {
-        int64_t steps = 0;
-        int32_t lowest = y;
-        for (const Drip& d : drips) {
-            steps += d.end - y + 1;
-            lowest = std::max(lowest, d.end);
-        }
-        // A whole row in vectors costs about what an eighth of its drips cost
-        // one by one. (Rows are counted in 16 bits there.)
-        if (f.H < 65535 && int64_t{lowest - y + 1} * (f.W + 1) < 8 * steps)
-            paintRows(f, y, lowest, drips);
-        else
-            paintDrips(f, y, drips);
-    }
+// The pixels of row y that drip at all, as lanes of their own.
+struct RowDrips {
+    std::vector<int32_t> x, end;
+    std::vector<uint16_t> step;
 
-  private:
-    static void paintDrips(EffectFrame& f, int32_t y, std::vector<Drip>& drips) {
-        for (int32_t j = y; !drips.empty(); ++j) {
-            uint8_t* r = f.D.r.row(j);
-            uint8_t* g = f.D.g.row(j);
-            uint8_t* b = f.D.b.row(j);
-            const uint32_t down = static_cast<uint32_t>(j - y);
-            size_t going = 0;
-            for (const Drip& d : drips) {
-                const uint32_t l = d.step * down;
-                r[d.x] = dripBlend(d.r, r[d.x], l);
-                g[d.x] = dripBlend(d.g, g[d.x], l);
-                b[d.x] = dripBlend(d.b, b[d.x], l);
-                if (d.end > j) drips[going++] = d;
-            }
-            drips.resize(going);
+    void collect(const int32_t* ends, int32_t y, int32_t n) {
+        x.clear();
+        end.clear();
+        step.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            if (ends[i] < y) continue;
+            x.push_back(i);
+            end.push_back(ends[i]);
+            step.push_back(static_cast<uint16_t>(255 / std::max(ends[i] - y, 1)));
         }
     }
-
-    void paintRows(EffectFrame& f, int32_t y, int32_t lowest, const std::vector<Drip>& drips) {
-        const size_t width = static_cast<size_t>(f.W) + 1;
-        ends_.assign(width, 0);
-        steps_.assign(width, 0);
-        for (auto& top : tops_)
-            top.resize(width);
-        for (const Drip& d : drips) {
-            ends_[d.x] = static_cast<uint16_t>(d.end + 1);
-            steps_[d.x] = static_cast<uint16_t>(d.step);
-            tops_[0][d.x] = static_cast<uint8_t>(d.r);
-            tops_[1][d.x] = static_cast<uint8_t>(d.g);
-            tops_[2][d.x] = static_cast<uint8_t>(d.b);
-        }
-        for (int32_t j = y; j <= lowest; ++j)
-            for (int c = 0; c < 3; ++c)
-                blendDripRow(f.D.channel(c).row(j), tops_[c].data(), ends_.data(), steps_.data(),
-                             static_cast<uint16_t>(j + 1), static_cast<uint16_t>(j - y), f.W + 1);
-    }
-
-    std::vector<uint16_t> ends_;  // a drip's last row + 1; 0 for none
-    std::vector<uint16_t> steps_;
-    std::array<std::vector<uint8_t>, 3> tops_;
 };
+
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words16 = uint16_t __attribute__((vector_size(32)));
+
+// The count bytes of one turned column from a drip's top down take the drip
+// whose top colour is top: the byte k rows down, p, becomes
+// (top * (255 - l) + p * l) div 255 with l = step * k, which stays within 255
+// over the drip. There the sum v stays within 255 * 255 in 16 bits, where
+// (v + 1 + (v >> 8)) >> 8 is v div 255. The lanes of the last block past the
+// drip's end wrap round in their arithmetic and keep their bytes.
+inline void dripDown(uint8_t* column, uint16_t top, uint16_t step, int32_t count) {
+    Words16 lane;
+    for (int32_t k = 0; k < kDripLanes; ++k)
+        lane[k] = static_cast<uint16_t>(k);
+    const Words16 slope = step * lane;
+    for (int32_t at = 0; at < count; at += kDripLanes) {
+        Bytes16 bytes;
+        __builtin_memcpy(&bytes, column + at, sizeof bytes);
+        const Words16 p = __builtin_convertvector(bytes, Words16);
+        const Words16 l = slope + static_cast<uint16_t>(step * at);
+        const Words16 v = top * (255 - l) + p * l;
+        const Words16 blended = (v + 1 + (v >> 8)) >> 8;
+        const uint16_t within = static_cast<uint16_t>(std::min(count - at, kDripLanes));
+        bytes = __builtin_convertvector(lane < within ? blended : p, Bytes16);
+        __builtin_memcpy(column + at, &bytes, sizeof bytes);
+    }
+}
+
+// The row's drips, in each of the turned planes; tops are the row's colours.
+WEX_ROW_KERNEL
+void paintDrips(const RowDrips& drips, int32_t y, const uint8_t* const tops[3],
+                Plane* const columns[3]) {
+    const size_t n = drips.x.size();
+    for (int c = 0; c < 3; ++c)
+        for (size_t i = 0; i < n; ++i) {
+            const int32_t x = drips.x[i];
+            dripDown(columns[c]->row(x) + y, tops[c][x], drips.step[i], drips.end[i] - y + 1);
+        }
+}
+
+// A square of 16 x 16 bytes turned over in registers: four rounds of
+// interleaving the bytes of row k with those of row k + 8 turn it over whole.
+void turnSquare(const uint8_t* in, ptrdiff_t inStride, uint8_t* out, ptrdiff_t outStride) {
+    Bytes16 rows[kDripLanes], next[kDripLanes];
+    for (int32_t k = 0; k < kDripLanes; ++k)
+        __builtin_memcpy(&rows[k], in + inStride * k, sizeof(Bytes16));
+    for (int round = 0; round < 4; ++round) {
+        for (int32_t k = 0; k < kDripLanes / 2; ++k) {
+            next[2 * k] =
+                __builtin_shuffle(rows[k], rows[k + 8],
+                                  Bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+            next[2 * k + 1] = __builtin_shuffle(
+                rows[k], rows[k + 8],
+                Bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+        }
+        __builtin_memcpy(rows, next, sizeof rows);
+    }
+    for (int32_t k = 0; k < kDripLanes; ++k)
+        __builtin_memcpy(out + outStride * k, &rows[k], sizeof(Bytes16));
+}
+
+// to(j, i) = from(i, j) for i 0..w, j 0..h: whole squares in registers, the
+// rest byte by byte.
+void turn(const Plane& from, Plane& to, int32_t w, int32_t h) {
+    const uint8_t* in = from.data();
+    uint8_t* out = to.data();
+    const ptrdiff_t inStride = from.stride(), outStride = to.stride();
+    const int32_t wholeW = (w + 1) / kDripLanes * kDripLanes;
+    const int32_t wholeH = (h + 1) / kDripLanes * kDripLanes;
+    for (int32_t j = 0; j < wholeH; j += kDripLanes)
+        for (int32_t i = 0; i < wholeW; i += kDripLanes)
+            turnSquare(in + inStride * j + i, inStride, out + outStride * i + j, outStride);
+    for (int32_t j = 0; j <= h; ++j)
+        for (int32_t i = j < wholeH ? wholeW : 0; i <= w; ++i)
+            out[outStride * i + j] = in[inStride * j + i];
+}
 
 enum class Screen { Green, Blue };
 
@@ -164,30 +194,28 @@ void applyCurrentPaper(EffectFrame& f, int32_t amount, EffectHost& host) {
                                  f.mode, f.W, f.H, PW, PH, amount);
 }
 
-void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd) {
+void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd, std::array<Plane, 3>& columns) {
     rnd.reseed(WetPaintSeed);
-    const int32_t a = amount;
-    std::vector<float> draws(static_cast<size_t>(f.W) + 1);
-    std::vector<Drip> drips;
-    drips.reserve(draws.size());
-    DripPainter painter;
+    if (f.W < 0 || f.H < 0) return;
+    const int32_t n = f.W + 1;
+    Plane* turned[3];
+    for (int c = 0; c < 3; ++c) {
+        columns[c].reshapeForOverwrite(f.H + kDripLanes - 1, f.W);
+        turn(f.D.channel(c), columns[c], f.W, f.H);
+        turned[c] = &columns[c];
+    }
+    std::vector<float> draws(static_cast<size_t>(n));
+    std::vector<int32_t> ends(static_cast<size_t>(n));
+    RowDrips drips;
     for (int32_t y = f.H; y >= 0; --y) {
         rnd.fill(draws.data(), draws.size());
-        const uint8_t* r = f.S.r.row(y);
-        const uint8_t* g = f.S.g.row(y);
-        const uint8_t* b = f.S.b.row(y);
-        for (int32_t x = 0; x <= f.W; ++x) {
-            int32_t e = (r[x] + g[x] + b[x]) / 3;
-            if (a < 0) e = 255 - e;
-            const double reach = y + std::abs(a) * e / 255;
-            const int32_t end = std::min(roundEven(draws[x] * reach), f.H);
-            if (end >= y)
-                drips.push_back(
-                    {x, end, static_cast<uint32_t>(255 / std::max(end - y, 1)), r[x], g[x], b[x]});
-        }
-        painter.paint(f, y, drips);
-        drips.clear();
+        const uint8_t* tops[3] = {f.S.r.row(y), f.S.g.row(y), f.S.b.row(y)};
+        dripEnds(tops[0], tops[1], tops[2], draws.data(), amount, y, f.H, ends.data(), n);
+        drips.collect(ends.data(), y, n);
+        paintDrips(drips, y, tops, turned);
     }
+    for (int c = 0; c < 3; ++c)
+        turn(columns[c], f.D.channel(c), f.H, f.W);
 }
 
 KeyTable KeyRamp(int32_t low, int32_t high) {
@@ -245,7 +273,8 @@ void registerArtisticKeyEffects(EffectTable& table) {
         if (state.host) applyCurrentPaper(f, roundEven(v[0]), *state.host);
     };
     table["Wet paint"] = [](EffectFrame& f, const Slots& v, EffectState& state) {
-        wetPaint(f, roundEven(v[0]), state.family.artistic.wetPaintRandom);
+        wetPaint(f, roundEven(v[0]), state.family.artistic.wetPaintRandom,
+                 state.family.scratch.bytes);
     };
     // The third slot ("Artificial green" / "Artificial blue") is not part of the key.
     table["Greenscreen"] = [](EffectFrame& f, const Slots& v, EffectState& state) {

@@ -23,7 +23,8 @@ void applyCurrentPaper(EffectFrame& f, int32_t amount, EffectHost& host);
 // Colours run downward in drips, longer where the source is bright (amount > 0)
 // or dark (amount < 0). The generator restarts from one fixed state on every
 // call, so equal frames get equal drips. Covers the spare column and row.
-void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd);
+// columns is working memory, reused from call to call.
+void wetPaint(EffectFrame& f, int32_t amount, UniformRandom& rnd, std::array<Plane, 3>& columns);
 
 // Where "Wet paint" restarts its generator.
 inline constexpr uint32_t WetPaintSeed = 0x57E7u;

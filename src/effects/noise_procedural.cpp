@@ -225,18 +225,19 @@ void perlinNoise(EffectFrame& f, int32_t iterations, int32_t scale, int32_t spee
         for (int32_t y = 0; y <= H; ++y)
             down[k - 1].push_back(octaveCoordinate(y, k, scale));
     }
-    std::vector<float> sum(static_cast<size_t>(W) + 1), octave(static_cast<size_t>(W) + 1);
+    // A row's octaves are kept side by side: its bytes are rounded from all of them.
+    const size_t width = static_cast<size_t>(W) + 1;
+    std::vector<float> octaves(width * std::max(n, 0));
+    std::vector<const float*> rows(std::max(n, 0));
+    for (int32_t k = 0; k < n; ++k)
+        rows[k] = octaves.data() + width * k;
     for (int32_t y = 0; y <= H; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (int32_t k = 0; k < n; ++k) {
-            filterlib::noise3Row(across[k], down[k][y], time, octave.data());
-            addOctaveRow(sum.data(), octave.data(), sum.size(), type);
-        }
+        for (int32_t k = 0; k < n; ++k)
+            filterlib::noise3Row(across[k], down[k][y], time, octaves.data() + width * k);
         uint8_t* r = f.D.r.row(y);
-        uint8_t* g = f.D.g.row(y);
-        uint8_t* b = f.D.b.row(y);
-        for (int32_t x = 0; x <= W; ++x)
-            r[x] = g[x] = b[x] = roundClampByte(sum[x] / static_cast<float>(n));
+        octaveRowBytes(rows.data(), n, type, width, r);
+        std::copy_n(r, width, f.D.g.row(y));
+        std::copy_n(r, width, f.D.b.row(y));
     }
 }
 

@@ -318,11 +318,16 @@ const DiscShape& shapeOf(float x, float y, float radius, int32_t PW, int32_t PH,
     return last;
 }
 
-// p on the line (p * slope + offset) / 2^16, rounded down. For the slopes and
-// offsets WholeBlend tries, p * slope + offset stays below 2^25.
-uint8_t lineByte(uint32_t p, uint32_t slope, uint32_t offset) {
-    return static_cast<uint8_t>((p * slope + offset) >> 16);
-}
+// A line through a blend's bytes in fixed point: p goes to
+// (p * slope + offset) / 2^fraction, rounded down. For the slopes and offsets
+// WholeBlend tries, p * slope + offset stays below 2^25; with 8 fraction bits
+// a line is only taken where it stays below 2^16 for every byte.
+struct Line {
+    uint32_t slope = 0, offset = 0;
+    int fraction = 16;
+
+    uint32_t at(uint32_t p) const { return (p * slope + offset) >> fraction; }
+};
 
 void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
@@ -339,27 +344,48 @@ void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n)
 // the same values. Shorter runs, and processors without AVX2, take the table.
 constexpr int32_t kLineBlock = 16;
 
-// lineByte of the eight bytes in the low half of p, as words.
-__attribute__((target("avx2"))) inline __m256i lineWords(__m128i p, __m256i slope, __m256i offset) {
-    const __m256i words = _mm256_cvtepu8_epi32(p);
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(words, slope), offset), 16);
-}
+// The line at sixteen bytes, 16 fraction bits: in 32-bit lanes, eight at a time.
+struct WideLine {
+    __m256i slope, offset;
 
-// lineByte of sixteen bytes.
-__attribute__((target("avx2"))) inline __m128i lineBlock(__m128i bytes, __m256i slope,
-                                                         __m256i offset) {
-    const __m256i low = lineWords(bytes, slope, offset);
-    const __m256i high = lineWords(_mm_srli_si128(bytes, 8), slope, offset);
-    // Every value of the line is a byte, so the saturating packs keep it whole.
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
-    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-}
+    __attribute__((target("avx2"))) explicit WideLine(const Line& l)
+        : slope(_mm256_set1_epi32(static_cast<int32_t>(l.slope))),
+          offset(_mm256_set1_epi32(static_cast<int32_t>(l.offset))) {}
 
+    __attribute__((target("avx2"))) __m256i words(__m128i p) const {
+        const __m256i w = _mm256_cvtepu8_epi32(p);
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w, slope), offset), 16);
+    }
+
+    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
+        const __m256i low = words(bytes);
+        const __m256i high = words(_mm_srli_si128(bytes, 8));
+        // Every value of the line is a byte, so the saturating packs keep it whole.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
+                                _mm256_extracti128_si256(packed, 1));
+    }
+};
+
+// The line at sixteen bytes, 8 fraction bits: in 16-bit lanes, all at once.
+struct NarrowLine {
+    __m256i slope, offset;
+
+    __attribute__((target("avx2"))) explicit NarrowLine(const Line& l)
+        : slope(_mm256_set1_epi16(static_cast<int16_t>(l.slope))),
+          offset(_mm256_set1_epi16(static_cast<int16_t>(l.offset))) {}
+
+    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
+        const __m256i w = _mm256_cvtepu8_epi16(bytes);
+        const __m256i v =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, slope), offset), 8);
+        return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    }
+};
+
+template <typename Block>
 __attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
-                                              uint32_t slope, uint32_t offset,
-                                              const uint8_t* table) {
-    const __m256i s = _mm256_set1_epi32(static_cast<int32_t>(slope));
-    const __m256i o = _mm256_set1_epi32(static_cast<int32_t>(offset));
+                                              const Block& line, const uint8_t* table) {
     for (const DiscShape::Run& run : runs) {
         uint8_t* p = P + run.at;
         const int32_t n = run.length;
@@ -368,10 +394,10 @@ __attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<Disc
             continue;
         }
         auto* last = reinterpret_cast<__m128i*>(p + n - kLineBlock);
-        const __m128i lastBlock = lineBlock(_mm_loadu_si128(last), s, o);
+        const __m128i lastBlock = line(_mm_loadu_si128(last));
         for (int32_t i = 0; i + kLineBlock < n; i += kLineBlock) {
             auto* block = reinterpret_cast<__m128i*>(p + i);
-            _mm_storeu_si128(block, lineBlock(_mm_loadu_si128(block), s, o));
+            _mm_storeu_si128(block, line(_mm_loadu_si128(block)));
         }
         _mm_storeu_si128(last, lastBlock);
     }
@@ -405,7 +431,10 @@ class WholeBlend {
     void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
 #ifdef WEX_PEN_LINE_AVX2
         if (onLine_ && haveAvx2()) {
-            lineRuns(P, runs, slope_, offset_, bytes_.data());
+            if (line_.fraction == 8)
+                lineRuns(P, runs, NarrowLine(line_), bytes_.data());
+            else
+                lineRuns(P, runs, WideLine(line_), bytes_.data());
             return;
         }
 #endif
@@ -415,18 +444,24 @@ class WholeBlend {
 
   private:
     // A line giving the table's first and last bytes has a slope within
-    // 2^16 / 255 of 2^16 (last - first) / 255: a few candidates, each tried with
-    // the least offset that reaches every byte.
+    // 2^fraction / 255 of 2^fraction (last - first) / 255: a few candidates,
+    // each tried with the least offset that reaches every byte. A line in 8
+    // fraction bits, which 16-bit lanes take, is tried first.
     bool fitLine() {
+        return fitLine(8, 1 << 16) || fitLine(16, uint32_t{1} << 25);
+    }
+
+    bool fitLine(int fraction, uint32_t limit) {
+        const int64_t scale = int64_t{1} << fraction;
         const int64_t rise = int64_t{bytes_[255]} - bytes_[0];
-        const int64_t lowest = std::max<int64_t>(0, (rise - 1) * 65536 / 255);
-        const int64_t highest = (rise + 1) * 65536 / 255 + 1;
+        const int64_t lowest = std::max<int64_t>(0, (rise - 1) * scale / 255);
+        const int64_t highest = (rise + 1) * scale / 255 + 1;
         for (int64_t slope = lowest; slope <= highest; ++slope) {
             int64_t offset = 0;
             for (int32_t p = 0; p < 256; ++p)
-                offset = std::max(offset, int64_t{bytes_[p]} * 65536 - p * slope);
-            slope_ = static_cast<uint32_t>(slope);
-            offset_ = static_cast<uint32_t>(offset);
+                offset = std::max(offset, int64_t{bytes_[p]} * scale - p * slope);
+            if (255 * slope + offset >= limit) continue;
+            line_ = {static_cast<uint32_t>(slope), static_cast<uint32_t>(offset), fraction};
             if (givesTable()) return true;
         }
         return false;
@@ -434,15 +469,24 @@ class WholeBlend {
 
     bool givesTable() const {
         for (uint32_t p = 0; p < 256; ++p)
-            if (lineByte(p, slope_, offset_) != bytes_[p]) return false;
+            if (line_.at(p) != bytes_[p]) return false;
         return true;
     }
 
     double value_ = 0.0, strength_ = -1.0;
     std::array<uint8_t, 256> bytes_{};
     bool onLine_ = false;
-    uint32_t slope_ = 0, offset_ = 0;
+    Line line_;
 };
+
+// detail::penBlend, with toByte's limits as minimum and maximum rather than
+// branches: under a flake of snow many pixels reach 255 and many do not, which
+// a branch predicts poorly. (v is a number: p, value and strength are.)
+inline uint8_t shareBlend(uint8_t p, double value, double strength) {
+    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: rounds to even
+    const double v = std::min(std::max(p + (value - p) * strength, 0.0), 255.0);
+    return static_cast<uint8_t>(static_cast<int32_t>((v + kShift) - kShift));
+}
 
 void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
     thread_local WholeBlend whole;
@@ -453,7 +497,7 @@ void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
     const double* cover = shape.rimCover.data();
     const size_t rims = shape.rimAt.size();
     for (size_t n = 0; n < rims; ++n)
-        P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
+        P[at[n]] = shareBlend(P[at[n]], value, cover[n] * strength);
 }
 
 }  // namespace

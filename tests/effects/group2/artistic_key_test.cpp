@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -223,27 +224,23 @@ TEST(KeyEffects, DuringARenderOnlyAlphaChanges) {
 // --- Wet paint -----------------------------------------------------------------------
 
 TEST(WetPaint, AsWritten) {
-    for (float v1 : {20.0f, 64.0f, -64.0f, -5.4f}) {
-        TestFrame t(randomPlanes(37, 23, 84));
-        EffectFrame f = t.frame();
-        UniformRandom rnd;
-        wetPaint(f, int32_t(std::nearbyint(v1)), rnd);
-        PlaneSet want = t.S;
-        wetPaintAsWritten(t.S, want, 37, 23, v1);
-        EXPECT_TRUE(planesEqual(t.D, want)) << v1;
-        EXPECT_FALSE(planesEqual(t.D.r, t.S.r)) << v1;
-    }
-    // Frames from one pixel to widths around the vector lengths, and drips
-    // longer than some frames are tall.
-    const int32_t sizes[][2] = {{1, 1},  {0, 0},  {7, 3},  {8, 40},  {9, 2},  {15, 70},
-                                {16, 1}, {17, 9}, {31, 4}, {33, 65}, {64, 3}, {5, 130}};
+    // Frames from one pixel to sides around the 16-byte squares and lanes the
+    // columns are turned and painted in, drips longer than some frames are
+    // tall, and a result that already differs from the source (the drips
+    // blend into it). The working planes go from frame to frame, so that
+    // bytes left from a larger frame would show.
+    const int32_t sizes[][2] = {{37, 23}, {1, 1},   {0, 0},   {7, 3},   {8, 40},  {9, 2},
+                                {15, 70}, {16, 1},  {17, 9},  {31, 4},  {33, 65}, {64, 3},
+                                {5, 130}, {47, 47}, {15, 15}, {16, 16}, {32, 31}};
+    std::array<Plane, 3> columns;
     for (const auto& size : sizes)
-        for (float v1 : {64.0f, -64.0f, 1.0f, -30.0f}) {
+        for (float v1 : {20.0f, 64.0f, -64.0f, -5.4f, 1.0f, -30.0f}) {
             TestFrame t(randomPlanes(size[0], size[1], 86));
+            t.D = randomPlanes(size[0], size[1], 87);
+            PlaneSet want = t.D;
             EffectFrame f = t.frame();
             UniformRandom rnd;
-            wetPaint(f, int32_t(std::nearbyint(v1)), rnd);
-            PlaneSet want = t.S;
+            wetPaint(f, int32_t(std::nearbyint(v1)), rnd, columns);
             wetPaintAsWritten(t.S, want, size[0], size[1], v1);
             ASSERT_TRUE(planesEqual(t.D, want)) << v1 << " at " << size[0] << " x " << size[1];
         }
@@ -251,18 +248,19 @@ TEST(WetPaint, AsWritten) {
 
 TEST(WetPaint, EqualFramesDripAlikeAndZeroLeavesTheSource) {
     UniformRandom rnd;
+    std::array<Plane, 3> columns;
     TestFrame first(randomPlanes(37, 23, 85));
     EffectFrame f1 = first.frame();
-    wetPaint(f1, 40, rnd);
+    wetPaint(f1, 40, rnd, columns);
     rnd.next();
     TestFrame second(randomPlanes(37, 23, 85));
     EffectFrame f2 = second.frame();
-    wetPaint(f2, 40, rnd);
+    wetPaint(f2, 40, rnd, columns);
     EXPECT_TRUE(planesEqual(first.D, second.D));
 
     TestFrame none(randomPlanes(37, 23, 86));
     EffectFrame f0 = none.frame();
-    wetPaint(f0, 0, rnd);
+    wetPaint(f0, 0, rnd, columns);
     EXPECT_TRUE(planesEqual(none.D, none.S));
 }
 

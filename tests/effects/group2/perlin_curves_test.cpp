@@ -74,5 +74,54 @@ TEST(PerlinCurves, SumsOnAMidpointAndOddNoiseAsWritten) {
         EXPECT_TRUE(rowMatchesSamples(sums, v, type));
 }
 
+// octaveRowBytes against the sum taken sample by sample and rounded, byte for
+// byte: every octave count up to one past the eight the estimate covers and
+// every type, random noise over -1..1 (its ends and zero among it) in rows
+// long enough that values land next to a midpoint between two bytes, where the
+// estimate leaves the sample to the exact sum, and rows of lengths around the
+// vector widths. Some rows carry noise outside -1..1, which is summed exactly.
+TEST(PerlinCurves, RowBytesAreTheRoundedSumOfTheOctaves) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const float odd[] = {1.0000001f,
+                         -1.5f,
+                         7.0f,
+                         -300.0f,
+                         1e9f,
+                         std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity()};
+    const size_t lengths[] = {0, 1, 7, 8, 9, 31, 33, 513, 40000};
+    for (int32_t type : {-1, 0, 1, 2, 3, 4})
+        for (int32_t count = 0; count <= 9; ++count)
+            for (size_t n : lengths)
+                for (bool wild : {false, true}) {
+                    std::vector<std::vector<float>> octaves(count, std::vector<float>(n));
+                    std::vector<const float*> rows;
+                    for (auto& octave : octaves) {
+                        for (size_t i = 0; i < n; ++i)
+                            octave[i] = i % 89 == 1          ? 1.0f
+                                        : i % 89 == 2        ? -1.0f
+                                        : i % 89 == 3        ? 0.0f
+                                        : wild && i % 7 == 0 ? odd[i / 7 % 7]
+                                                             : noise(rng);
+                        rows.push_back(octave.data());
+                    }
+                    std::vector<uint8_t> got(n);
+                    octaveRowBytes(rows.data(), count, type, n, got.data());
+                    for (size_t i = 0; i < n; ++i) {
+                        float sum = 0.0f;
+                        for (int32_t k = 0; k < count; ++k)
+                            sum = addOctave(sum, octaves[k][i], type);
+                        const float value = sum / static_cast<float>(count);
+                        const uint8_t want = !(value > 0.0f)   ? 0
+                                             : value >= 255.0f ? 255
+                                                               : uint8_t(std::nearbyint(value));
+                        ASSERT_EQ(got[i], want)
+                            << "type " << type << ", " << count << " octaves, sample " << i
+                            << " of " << n << (wild ? " with wild noise" : "");
+                    }
+                }
+}
+
 }  // namespace
 }  // namespace wex
