@@ -112,11 +112,11 @@ void turnSquare(const uint8_t* in, ptrdiff_t inStride, uint8_t* out, ptrdiff_t o
     for (int round = 0; round < 4; ++round) {
         for (int32_t k = 0; k < kDripLanes / 2; ++k) {
             next[2 * k] =
-                __builtin_shuffle(rows[k], rows[k + 8],
-                                  Bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
-            next[2 * k + 1] = __builtin_shuffle(
-                rows[k], rows[k + 8],
-                Bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
+                shuffleLanes(rows[k], rows[k + 8],
+                             Bytes16{0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23});
+            next[2 * k + 1] =
+                shuffleLanes(rows[k], rows[k + 8],
+                             Bytes16{8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31});
         }
         __builtin_memcpy(rows, next, sizeof rows);
     }

@@ -376,17 +376,17 @@ void transpose8x8(uint8_t* __restrict dst, ptrdiff_t dstStride, const uint8_t* _
     const Bytes16 bytes = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
     Shorts8 a[4];
     for (int j = 0; j < 4; ++j)
-        a[j] = reinterpret_cast<Shorts8>(__builtin_shuffle(r[2 * j], r[2 * j + 1], bytes));
+        a[j] = reinterpret_cast<Shorts8>(shuffleLanes(r[2 * j], r[2 * j + 1], bytes));
     const Shorts8 low = {0, 8, 1, 9, 2, 10, 3, 11}, high = {4, 12, 5, 13, 6, 14, 7, 15};
-    const Words4 b[4] = {reinterpret_cast<Words4>(__builtin_shuffle(a[0], a[1], low)),
-                         reinterpret_cast<Words4>(__builtin_shuffle(a[0], a[1], high)),
-                         reinterpret_cast<Words4>(__builtin_shuffle(a[2], a[3], low)),
-                         reinterpret_cast<Words4>(__builtin_shuffle(a[2], a[3], high))};
+    const Words4 b[4] = {reinterpret_cast<Words4>(shuffleLanes(a[0], a[1], low)),
+                         reinterpret_cast<Words4>(shuffleLanes(a[0], a[1], high)),
+                         reinterpret_cast<Words4>(shuffleLanes(a[2], a[3], low)),
+                         reinterpret_cast<Words4>(shuffleLanes(a[2], a[3], high))};
     const Words4 lo = {0, 4, 1, 5}, hi = {2, 6, 3, 7};
-    const Longs2 cols[4] = {reinterpret_cast<Longs2>(__builtin_shuffle(b[0], b[2], lo)),
-                            reinterpret_cast<Longs2>(__builtin_shuffle(b[0], b[2], hi)),
-                            reinterpret_cast<Longs2>(__builtin_shuffle(b[1], b[3], lo)),
-                            reinterpret_cast<Longs2>(__builtin_shuffle(b[1], b[3], hi))};
+    const Longs2 cols[4] = {reinterpret_cast<Longs2>(shuffleLanes(b[0], b[2], lo)),
+                            reinterpret_cast<Longs2>(shuffleLanes(b[0], b[2], hi)),
+                            reinterpret_cast<Longs2>(shuffleLanes(b[1], b[3], lo)),
+                            reinterpret_cast<Longs2>(shuffleLanes(b[1], b[3], hi))};
     for (int i = 0; i < 8; ++i) {
         const uint64_t column = cols[i / 2][i % 2];
         std::memcpy(dst + i * dstStride, &column, sizeof column);

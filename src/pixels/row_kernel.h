@@ -33,4 +33,23 @@ template <typename Vector, typename Index>
 #endif
 }
 
+// Lane i of the result is lane index[i] of a followed by b, the index taken
+// modulo twice the number of lanes: GCC's two-vector shuffle, picked lane by
+// lane under clang as permuteLanes is.
+template <typename Vector, typename Index>
+[[gnu::always_inline]] inline Vector shuffleLanes(Vector a, Vector b, Index index) {
+#if defined(__clang__)
+    constexpr size_t kLanes = sizeof(Vector) / sizeof(a[0]);
+    static_assert((kLanes & (kLanes - 1)) == 0, "lane counts are powers of two");
+    Vector out;
+    for (size_t i = 0; i < kLanes; ++i) {
+        const size_t k = static_cast<size_t>(index[i]) & (2 * kLanes - 1);
+        out[i] = k < kLanes ? a[k] : b[k - kLanes];
+    }
+    return out;
+#else
+    return __builtin_shuffle(a, b, index);
+#endif
+}
+
 }  // namespace wex
