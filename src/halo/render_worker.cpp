@@ -39,6 +39,9 @@ void RenderWorker::start() {
 }
 
 void RenderWorker::cancel() {
+    // Idle, every earlier render has landed or been stopped already, and the
+    // stop source has never been used: a size drag cancels on every move.
+    if (!busy_) return;
     stop_.request_stop();
     stop_ = std::stop_source();
     ++ticket_;

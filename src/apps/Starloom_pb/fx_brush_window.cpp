@@ -135,6 +135,8 @@ void FxBrushWindow::RenderBrush() {
 }
 
 void FxBrushWindow::cancelRender() {
+    // Idle, the window already shows no Cancel button and the normal pointer.
+    if (!rendering()) return;
     worker_.cancel();
     showRendering(false);
 }
