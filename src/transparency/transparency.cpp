@@ -361,18 +361,13 @@ void verticalRamps(const Plane& backupA, Plane& RV, Plane& turnedAlpha, Plane& t
 
 }  // namespace
 
-void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
-                       Plane& turnedRamps) {
+RampMaps DoTransparencyMap(const Plane& backupA) {
+    RampMaps maps;
     maps.RH.reshapeForOverwrite(backupA.xBound(), backupA.yBound());
     if (!backupA.empty())
         rampRows(backupA.data(), backupA.stride(), backupA.rows(), maps.RH.data());
-    verticalRamps(backupA, maps.RV, turnedAlpha, turnedRamps);
-}
-
-RampMaps DoTransparencyMap(const Plane& backupA) {
-    RampMaps maps;
     Plane turnedAlpha, turnedRamps;
-    DoTransparencyMap(backupA, maps, turnedAlpha, turnedRamps);
+    verticalRamps(backupA, maps.RV, turnedAlpha, turnedRamps);
     return maps;
 }
 
@@ -393,11 +388,19 @@ void respectRow(uint8_t* __restrict a, const uint8_t* __restrict backup, int32_t
         a[x] = static_cast<uint8_t>(unsigned{backup[x]} * a[x] / 255u);
 }
 
-// The blur of A with radius S >= 1, which calls produce(y) before it first
-// reads row y and finish(y) once row y holds its blurred values.
+// The blur of A with radius S, which calls produce(y) before it first reads
+// row y and finish(y) once row y holds its blurred values. A window of one
+// sample (S = 0) keeps every value, so rows are only produced and finished.
 template <typename Produce, typename Finish>
 void blurRows(Plane& A, int32_t S, Plane& source, Produce&& produce, Finish&& finish) {
     const int32_t H = A.yBound();
+    if (S == 0 || A.empty()) {
+        for (int32_t y = 0; y <= H; ++y) {
+            produce(y);
+            finish(y);
+        }
+        return;
+    }
     int32_t produced = 0;
     const auto ready = [&](int32_t y) {
         for (; produced <= y; ++produced)
@@ -442,13 +445,8 @@ void DoFinalMap(TransparencyStore& store, const RampMaps& maps) {
 }
 
 void BlurMap(Plane& A, int32_t S) {
-    Plane source;
-    BlurMap(A, S, source);
-}
-
-void BlurMap(Plane& A, int32_t S, Plane& source) {
     requireSoftness(S);
-    if (S == 0 || A.empty()) return;  // a window of one sample keeps every value
+    Plane source;
     blurRows(
         A, S, source, [](int32_t) {}, [](int32_t) {});
 }
@@ -485,14 +483,7 @@ void DoTransparency(TransparencyStore& store) {
         finalRow(levels, RH, scratch.RV.row(y), A.row(y), n);
     };
     const auto respect = [&](int32_t y) { respectRow(A.row(y), backupA.row(y), n); };
-    if (store.S == 0 || A.empty()) {
-        for (int32_t y = 0; y <= A.yBound(); ++y) {
-            finalMap(y);
-            respect(y);
-        }
-    } else {
-        blurRows(A, store.S, scratch.blurSource, finalMap, respect);
-    }
+    blurRows(A, store.S, scratch.blurSource, finalMap, respect);
 }
 
 }  // namespace wex::transparency

@@ -91,11 +91,6 @@ void GenerateGrad_V(TransparencyStore& store);
 // last and writes 1 one pixel beyond, where the next run starts.
 RampMaps DoTransparencyMap(const Plane& backupA);
 
-// The same into `maps`, reusing their memory and that of the two turned
-// planes; every element of the maps is written.
-void DoTransparencyMap(const Plane& backupA, RampMaps& maps, Plane& turnedAlpha,
-                       Plane& turnedRamps);
-
 // Length of the run that starts at (x, y), running right (H) or down (V) and
 // ending at the Plane's bounds at the latest.
 int32_t MeasureRunH(const Plane& alpha, int32_t x, int32_t y);
@@ -116,10 +111,6 @@ void DoFinalMap(TransparencyStore& store, const RampMaps& maps);
 // Zeros do not pull the mean down, so levels spread into transparent
 // neighbours. Throws std::invalid_argument for S outside 0..8.
 void BlurMap(Plane& A, int32_t S);
-
-// The same with `source` as the room for the rows of A the blur keeps as
-// they were, reused from call to call.
-void BlurMap(Plane& A, int32_t S, Plane& source);
 
 // Cuts A back to the fetched shape: A × backup A \ 255. Throws
 // std::invalid_argument when the Planes differ in bounds.
