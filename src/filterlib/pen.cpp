@@ -479,15 +479,6 @@ class WholeBlend {
     Line line_;
 };
 
-// detail::penBlend, with toByte's limits as minimum and maximum rather than
-// branches: under a flake of snow many pixels reach 255 and many do not, which
-// a branch predicts poorly. (v is a number: p, value and strength are.)
-inline uint8_t shareBlend(uint8_t p, double value, double strength) {
-    constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: rounds to even
-    const double v = std::min(std::max(p + (value - p) * strength, 0.0), 255.0);
-    return static_cast<uint8_t>(static_cast<int32_t>((v + kShift) - kShift));
-}
-
 void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
     thread_local WholeBlend whole;
     whole.set(value, strength);
@@ -497,7 +488,7 @@ void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
     const double* cover = shape.rimCover.data();
     const size_t rims = shape.rimAt.size();
     for (size_t n = 0; n < rims; ++n)
-        P[at[n]] = shareBlend(P[at[n]], value, cover[n] * strength);
+        P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
 }  // namespace

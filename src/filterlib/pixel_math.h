@@ -27,6 +27,12 @@ inline float lesser(float a, float b) {
 inline float greater(float a, float b) {
     return a > b ? a : b;
 }
+inline double lesser(double a, double b) {
+    return a < b ? a : b;
+}
+inline double greater(double a, double b) {
+    return a > b ? a : b;
+}
 inline uint8_t lesser(uint8_t a, uint8_t b) {
     return a < b ? a : b;
 }
@@ -41,11 +47,12 @@ inline uint8_t toByte(float v) {
 }
 
 // The same for doubles; within 0..255 the double adder rounds to even, as
-// nearbyint does, without a library call.
+// nearbyint does, without a library call. The limits are selects rather than
+// branches: where many results reach 255 and many do not (the pen under a
+// flake of snow), a branch predicts poorly.
 inline uint8_t toByte(double v) {
     constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
-    if (!(v > 0.0)) return 0;
-    if (v >= 255.0) return 255;
+    v = lesser(greater(v, 0.0), 255.0);
     return static_cast<uint8_t>(static_cast<int32_t>((v + kShift) - kShift));
 }
 
