@@ -155,8 +155,12 @@ TEST(VectorLevelChoice, OnlyLevelsTheProcessorRunsAreOffered) {
     EXPECT_EQ(levels.front(), VectorLevel::plain);
     EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
     for (VectorLevel level : levels) {
-        if (level == VectorLevel::avx2) EXPECT_TRUE(has({"avx2"}));
-        if (level == VectorLevel::avx512) EXPECT_TRUE(avx512);
+        if (level == VectorLevel::avx2) {
+            EXPECT_TRUE(has({"avx2"}));
+        }
+        if (level == VectorLevel::avx512) {
+            EXPECT_TRUE(avx512);
+        }
     }
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     // This build has a copy for each level: the best the processor has is used.
