@@ -287,12 +287,12 @@ void zoomBlocksOf(int32_t* __restrict base, int32_t* __restrict perm, const int3
 // The two source rows of a step blended, columns from..to-1 (and, when the span
 // ends at the last column, that column again in place w, so that every sample
 // can read i0 + 1).
-// The rows are given as floats; the blend is columnBlend's.
+// The rows are given as floats.
 WEX_ROW_KERNEL
 void blendRows(float* __restrict out, const float* __restrict r0, const float* __restrict r1,
                float fy, int32_t from, int32_t to, int32_t w) {
     for (int32_t x = from; x < to; ++x)
-        out[x] = (1.0f - fy) * r0[x] + fy * r1[x];
+        out[x] = detail::columnBlend(r0[x], r1[x], fy);
     if (to == w) out[w] = out[w - 1];
 }
 

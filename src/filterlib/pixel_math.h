@@ -342,9 +342,13 @@ inline float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
-// Blend of the two rows of bilinear sampling at one column.
+// Blend of the two rows of bilinear sampling at one column; the rows may
+// come as floats already (a byte is exact as a float).
+inline float columnBlend(float top, float bottom, float fy) {
+    return (1.0f - fy) * top + fy * bottom;
+}
 inline float columnBlend(uint8_t top, uint8_t bottom, float fy) {
-    return (1.0f - fy) * static_cast<float>(top) + fy * static_cast<float>(bottom);
+    return columnBlend(static_cast<float>(top), static_cast<float>(bottom), fy);
 }
 
 // Where a sample at position p (already clamped to 0..n-1) falls: the pixel at or
