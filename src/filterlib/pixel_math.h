@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wex::filterlib::detail {
 
 // Rounds to the nearest whole number, ties to even, with the float adder itself
@@ -635,8 +639,19 @@ inline double discCoverage(double dx, double dy, double r) {
                                discUp(dy - 0.5, r), discUp(dy + 0.5, r), r);
 }
 
+// The pen's rim blends reach 255 at random under overlapping discs, so the
+// limits must not branch; GCC turns toByte's selects back into branches when
+// the conversion follows them, so here they are the processor's own min and
+// max (which take the second operand for a NaN, as toByte's selects do) and the
+// conversion rounds to even, as toByte's adder does.
 inline uint8_t penBlend(uint8_t p, double value, double strength) {
+#if defined(__SSE2__)
+    const __m128d v = _mm_set_sd(p + (value - p) * strength);
+    return static_cast<uint8_t>(
+        _mm_cvtsd_si32(_mm_min_sd(_mm_max_sd(v, _mm_setzero_pd()), _mm_set_sd(255.0))));
+#else
     return toByte(p + (value - p) * strength);
+#endif
 }
 
 }  // namespace wex::filterlib::detail
