@@ -479,16 +479,20 @@ class WholeBlend {
     Line line_;
 };
 
-void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
-    thread_local WholeBlend whole;
-    whole.set(value, strength);
-    whole.apply(P, shape.whole);
-    // A rim pixel takes the blend at its share of the strength.
+// A rim pixel takes the blend at its share of the strength.
+void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength) {
     const ptrdiff_t* at = shape.rimAt.data();
     const double* cover = shape.rimCover.data();
     const size_t rims = shape.rimAt.size();
     for (size_t n = 0; n < rims; ++n)
         P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
+}
+
+void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
+    thread_local WholeBlend whole;
+    whole.set(value, strength);
+    whole.apply(P, shape.whole);
+    paintRim(P, shape, value, strength);
 }
 
 }  // namespace
