@@ -12,6 +12,7 @@
 #endif
 
 #include "filterlib/filterlib.h"
+#include "filterlib/pen_rim.h"
 #include "filterlib/pixel_math.h"
 #include "pixels/row_kernel.h"
 
@@ -115,10 +116,9 @@ struct DiscBox {
     // for all rows at once so that the square roots overlap.
     std::vector<double> touchHalf, wholeHalf;
     // Per column edge and per row edge, when neighbouring pixels agree on the
-    // edges they share (see sharedEdges).
-    bool shared = false;
-    std::vector<detail::DiscAcross> across;
-    std::vector<detail::DiscUp> up;
+    // edges they share (see sharedEdges), by the fast path where it is taken.
+    bool shared = false, fast = false;
+    detail::RimEdges edges;
     std::vector<double> columnEdges, rowEdges;
 
     void set(double cx, double cy, double radius, int32_t left, int32_t right, int32_t top,
@@ -144,12 +144,8 @@ struct DiscBox {
         }
         shared = sharedEdges(x, x0, x1, columnEdges) && sharedEdges(y, y0, y1, rowEdges);
         if (!shared) return;
-        across.resize(columnEdges.size());
-        for (size_t k = 0; k < columnEdges.size(); ++k)
-            across[k] = detail::discAcross(columnEdges[k], r);
-        up.resize(rowEdges.size());
-        for (size_t l = 0; l < rowEdges.size(); ++l)
-            up[l] = detail::discUp(rowEdges[l], r);
+        fast = detail::fastRim();
+        edges.set(columnEdges, rowEdges, r, fast);
     }
 
     // !discMisses and discCovers for the pixel in column i of the plane and row l
@@ -158,12 +154,7 @@ struct DiscBox {
     bool covers(int32_t i, size_t l) const { return farX[i - x0] + farY[l] <= r * r; }
 };
 
-// Pixels from..to-1 of a row, counted from the box's first column.
-struct Span {
-    int32_t from, to;
-    bool empty() const { return from >= to; }
-    int32_t size() const { return to - from; }
-};
+using detail::Span;
 
 // Where one disc falls on a plane: the runs of pixels it covers whole and the
 // rim pixels it covers in part, with their coverage, as offsets into the plane.
@@ -173,26 +164,18 @@ struct DiscShape {
         int32_t length;
     };
     std::vector<Run> whole;
+    // The rim: rims pixels, then copies of the last up to the next block of
+    // four, which blends the pixel twice from the same byte to the same byte.
+    // The coverages lie within rimTolerance of the exact ones; a blend that
+    // needs the exact ones for all the pixels puts them in their place.
     std::vector<ptrdiff_t> rimAt;
-    std::vector<double> rimCover;
+    mutable std::vector<double> rimCover;
+    mutable double rimTolerance = 0.0;
+    size_t rims = 0;
+    detail::RimDisc disc;
 
     // What the shape is of: the disc's centre, radius and plane, as bits.
     std::array<uint32_t, 5> key{};
-};
-
-// Appends rim pixels to buffers with room for all of them, keeping those the
-// disc covers at all, as the plain loop paints only those. Each is written and
-// then counted or not, which spares a branch on it.
-struct RimWriter {
-    ptrdiff_t* at;
-    double* cover;
-    size_t n = 0;
-
-    void add(ptrdiff_t pixel, double c) {
-        at[n] = pixel;
-        cover[n] = c;
-        n += c > 0.0 ? 1 : 0;
-    }
 };
 
 std::array<uint32_t, 5> shapeKey(float x, float y, float radius, int32_t PW, int32_t PH) {
@@ -217,60 +200,19 @@ void rowRuns(const DiscBox& d, size_t l, Span& left, Span& whole, Span& right) {
     right = {hi + 1 - d.x0, touchHi + 1 - d.x0};
 }
 
-// The quadrant areas on one row edge at the column edges of the spans above
-// and below it (q[k] at the left edge of column k); empty spans add none.
-void edgeQuadrants(const DiscBox& d, const detail::DiscUp& edge, Span above, Span below,
-                   double* __restrict q) {
-    if (above.empty() && below.empty()) return;
-    const int32_t from = above.empty()   ? below.from
-                         : below.empty() ? above.from
-                                         : std::min(above.from, below.from);
-    const int32_t to = above.empty()   ? below.to
-                       : below.empty() ? above.to
-                                       : std::max(above.to, below.to);
-    for (int32_t k = from; k <= to; ++k)
-        q[k] = detail::discQuadrantArea(d.across[k], edge, d.r);
-}
-
-// The rim pixels of span s of the row at offset row, from the quadrant areas on
-// the row's top and bottom edges.
-void addRim(RimWriter& rim, ptrdiff_t row, Span s, const double* top, const double* bottom) {
-    for (int32_t k = s.from; k < s.to; ++k)
-        rim.add(row + k, detail::discPixelArea(top[k], top[k + 1], bottom[k], bottom[k + 1]));
-}
-
-// A rim pixel's area is a signed sum of the quadrant areas at its corners, and
-// neighbouring pixels share corners: the areas are worked out once per row edge,
-// at the columns of the rim on either side of it. starts[l] is the offset of
-// the box's first column in row l; lefts[l] and rights[l] are the row's rim.
-void addSharedRim(RimWriter& rim, const DiscBox& d, const ptrdiff_t* starts, const Span* lefts,
-                  const Span* rights, size_t count) {
-    thread_local std::vector<double> quadrants;
-    const size_t edges = static_cast<size_t>(d.x1 - d.x0) + 2;
-    quadrants.resize(2 * edges);
-    double* top = quadrants.data();
-    double* bottom = top + edges;
-    edgeQuadrants(d, d.up[0], {}, lefts[0], top);
-    edgeQuadrants(d, d.up[0], {}, rights[0], top);
-    for (size_t l = 0; l < count; ++l) {
-        const bool last = l + 1 == count;
-        edgeQuadrants(d, d.up[l + 1], lefts[l], last ? Span{} : lefts[l + 1], bottom);
-        edgeQuadrants(d, d.up[l + 1], rights[l], last ? Span{} : rights[l + 1], bottom);
-        addRim(rim, starts[l], lefts[l], top, bottom);
-        addRim(rim, starts[l], rights[l], top, bottom);
-        std::swap(top, bottom);
-    }
-}
-
 // The rim where neighbouring pixels disagree on a shared edge: pixel by pixel.
-void addRimAlone(RimWriter& rim, const DiscBox& d, const ptrdiff_t* starts, const Span* lefts,
-                 const Span* rights, size_t count) {
+size_t rimAlone(const DiscBox& d, const ptrdiff_t* starts, const Span* lefts, const Span* rights,
+                size_t count, ptrdiff_t* at, double* cover) {
+    size_t n = 0;
     for (size_t l = 0; l < count; ++l) {
         const double dy = (d.y0 + static_cast<int32_t>(l)) - d.y;
         for (const Span& s : {lefts[l], rights[l]})
-            for (int32_t k = s.from; k < s.to; ++k)
-                rim.add(starts[l] + k, detail::discCoverage((d.x0 + k) - d.x, dy, d.r));
+            for (int32_t k = s.from; k < s.to; ++k, ++n) {
+                at[n] = starts[l] + k;
+                cover[n] = detail::discCoverage((d.x0 + k) - d.x, dy, d.r);
+            }
     }
+    return n;
 }
 
 // The shape of disc d on a plane PW pixels wide: each row's runs first, which
@@ -291,15 +233,22 @@ void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
         if (!whole.empty()) shape.whole.push_back({starts[l] + whole.from, whole.size()});
         rimSpans += static_cast<size_t>(lefts[l].size() + rights[l].size());
     }
-    shape.rimAt.resize(rimSpans);
-    shape.rimCover.resize(rimSpans);
-    RimWriter rim{shape.rimAt.data(), shape.rimCover.data()};
-    if (d.shared)
-        addSharedRim(rim, d, starts.data(), lefts.data(), rights.data(), count);
-    else
-        addRimAlone(rim, d, starts.data(), lefts.data(), rights.data(), count);
-    shape.rimAt.resize(rim.n);
-    shape.rimCover.resize(rim.n);
+    shape.rimAt.resize(rimSpans + detail::kRimSlack);
+    shape.rimCover.resize(rimSpans + detail::kRimSlack);
+    ptrdiff_t* at = shape.rimAt.data();
+    double* cover = shape.rimCover.data();
+    const size_t n =
+        d.shared ? detail::sharedRim(d.edges, d.r, starts.data(), lefts.data(), rights.data(),
+                                     count, static_cast<size_t>(d.x1 - d.x0) + 2, at, cover, d.fast)
+                 : rimAlone(d, starts.data(), lefts.data(), rights.data(), count, at, cover);
+    // Copies of the last pixel fill the last block of four (see DiscShape).
+    if (n > 0) {
+        std::fill(at + n, at + rimSpans + detail::kRimSlack, at[n - 1]);
+        std::fill(cover + n, cover + rimSpans + detail::kRimSlack, cover[n - 1]);
+    }
+    shape.rims = n;
+    shape.rimTolerance = d.shared ? d.edges.tolerance : 0.0;
+    shape.disc = {d.x, d.y, d.r, PW};
 }
 
 // The effects paint each disc into R, G and B in turn, so the last disc's shape
@@ -482,9 +431,21 @@ class WholeBlend {
 // A rim pixel takes the blend at its share of the strength.
 void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength) {
     const ptrdiff_t* at = shape.rimAt.data();
+    if (shape.rimTolerance > 0.0 &&
+        detail::rimNeedsExactCover(value, strength, shape.rimTolerance)) {
+        for (size_t n = 0; n < shape.rims; ++n)
+            shape.rimCover[n] = detail::exactCover(shape.disc, at[n]);
+        std::fill(shape.rimCover.begin() + shape.rims, shape.rimCover.end(),
+                  shape.rims > 0 ? shape.rimCover[shape.rims - 1] : 0.0);
+        shape.rimTolerance = 0.0;
+    }
+    if (detail::fastRim()) {
+        detail::blendRim(P, at, shape.rimCover.data(), shape.rims, value, strength,
+                         shape.rimTolerance, shape.disc);
+        return;
+    }
     const double* cover = shape.rimCover.data();
-    const size_t rims = shape.rimAt.size();
-    for (size_t n = 0; n < rims; ++n)
+    for (size_t n = 0; n < shape.rims; ++n)
         P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
