@@ -15,13 +15,13 @@ namespace wex::filterlib::detail {
 namespace {
 
 // The tolerance of the fast path's coverage, over r^2. Proven below: the fast
-// coverage lies within r^2 * 125 u (below r^2 * 2^-46) of the exact one; the
-// tolerance keeps a margin of 2^14 over that, so that nothing in the proof
-// needs to be tight.
+// coverage lies within r^2 129 u (below r^2 2^-45, u = 2^-53) of the exact
+// one; the tolerance keeps a margin of 2^13 over that, so that nothing in the
+// proof needs to be tight.
 constexpr double kToleranceOverSquare = 0x1p-32;
 
-// The bound on a blend's distance from the exact one: |D| s (2 E + kBlendUnitSlack) + kBlendSlack
-// (see blendRimFast).
+// The bound on a blend's distance from the exact one,
+// |D| s (2 E + kBlendUnitSlack) + kBlendSlack (see blendRimFast).
 constexpr double kBlendUnitSlack = 0x1p-49;
 constexpr double kBlendSlack = 0x1p-40;
 
@@ -104,19 +104,20 @@ size_t sharedRimExact(const RimEdges& edges, double r, const ptrdiff_t* starts, 
 // - the coefficients, each worked out in doubles by the recurrence with
 //   relative error at most 3n u: at most sum 3n u c_n 4^-n / 2 < 0.1 u;
 // - Estrin's scheme with fused steps, on positive coefficients and w >= 0, so
-//   that nothing cancels: each term reaches P through at most 5 steps and a
-//   power of w (w = y^2, then squared up to w^16) with at most 31 roundings, so
-//   P is within 40 u relative; with the products y w and (y w) P, y w P is
-//   within 42 u relative, and y w P <= asin(1/2) - 1/2 < 0.024: below 1.01 u;
-//   the last step adds y in the same rounding;
+//   that nothing cancels: each term reaches P through at most 3 steps and
+//   powers of w (w = y^2 with one rounding, then squared up to w^16 with 31)
+//   whose roundings add up to at most 39, so P is within 45 u relative; with
+//   the products y w and (y w) P, y w P is within 47 u relative, and
+//   y w P <= asin(1/2) - 1/2 < 0.024: below 1.13 u; the last step adds y in
+//   the same rounding;
 // - the rounding of the result, at most u asin(1/2) < 0.53 u.
-// So |result - asin(y)| <= 1.9 u. For z > 1/2: 1 - z is exact (Sterbenz) and so
-// is halving it; the square root's rounding moves y by at most u y, and asin(y)
-// by at most u y / sqrt(1 - y^2) <= 0.58 u; so 2 asin(y) is off by at most
-// 5 u, pi/2 in a double by 1 u, and the subtraction rounds by at most
+// So |result - asin(y)| <= 2.1 u. For z > 1/2: 1 - z is exact (Sterbenz) and
+// so is halving it; the square root's rounding moves y by at most u y, and
+// asin(y) by at most u y / sqrt(1 - y^2) <= 0.58 u; so 2 asin(y) is off by at
+// most 5.4 u, pi/2 in a double by 0.6 u, and the subtraction rounds by at most
 // u pi/2 < 1.6 u: |result - asin(z)| <= 7.6 u. In all, within 8 u of asin,
-// which the test measures against glibc's asin over tens of millions of
-// arguments, the ends included.
+// which the test measures, with glibc's asin, against the x87's over tens of
+// millions of arguments, the ends included.
 constexpr int kAsinTerms = 22;
 
 constexpr std::array<double, kAsinTerms> asinSeries() {
@@ -193,8 +194,9 @@ WEX_RIM_TARGET __m256d heldTo(__m256d a, __m256d r) {
 // only in the asin: every other operation, and every choice between the inside
 // and outside forms of a quadrant area (which rests on held squares alone), is
 // the exact path's, on the same operands. Let d bound the two asins' difference:
-// 8 u for this one (above) and, with a wide margin, 8 u for glibc's (documented
-// within a few ulps; measured within one), so d <= 16 u. Each rounding of a
+// 8 u for this one (above) and, with a wide margin, 8 u (4 of its ulps at the
+// largest results) for glibc's, which documents its asin within an ulp or so
+// and which the test measures against the x87's; so d <= 16 u. Each rounding of a
 // result x on either side moves the two sides apart by at most u |x| each, and
 // with rr = r^2 every part is at most a small multiple of rr: asin <= pi/2,
 // t sqrt(rr - t^2) <= rr/2, an arc <= 0.79 rr, b xc <= rr/2, a quadrant area
@@ -311,8 +313,9 @@ __attribute__((target("avx2,fma"))) size_t sharedRimFast(const RimEdges& edges, 
 // of two at least, which also covers the roundings in working B out. The byte
 // is round(t) limited to 0..255, a function of t that only steps at the
 // half-integers; so where t (limited, which brings it no nearer to one) lies
-// further than B from every half-integer, t' rounds to the same byte. Elsewhere
-// the pixel takes its exact coverage.
+// further than B from every half-integer, t' rounds to the same byte. (That
+// distance is worked out exactly but for one rounding below 2^-54, which B's
+// slack covers.) Elsewhere the pixel takes its exact coverage.
 
 __attribute__((target("avx2,fma"))) void blendRimFast(uint8_t* P, const ptrdiff_t* at,
                                                       const double* cover, size_t n, double value,

@@ -26,9 +26,10 @@ namespace {
 constexpr double kUnit = 0x1p-53;
 
 // The largest |fastAsin(z) - asin(z)| over zs, in units of 2^-53, against
-// glibc's asin and against the x87's long double one.
+// glibc's asin and against the x87's long double one; and glibc's against the
+// x87's.
 struct AsinError {
-    double glibc = 0.0, precise = 0.0;
+    double glibc = 0.0, precise = 0.0, glibcFromPrecise = 0.0;
 };
 
 AsinError asinError(const std::vector<double>& zs) {
@@ -39,12 +40,15 @@ AsinError asinError(const std::vector<double>& zs) {
         e.glibc = std::max(e.glibc, std::fabs(fast[i] - std::asin(zs[i])) / kUnit);
         const long double precise = std::asin(static_cast<long double>(zs[i]));
         e.precise = std::max(e.precise, static_cast<double>(std::fabs(fast[i] - precise) / kUnit));
+        e.glibcFromPrecise = std::max(
+            e.glibcFromPrecise, static_cast<double>(std::fabs(std::asin(zs[i]) - precise) / kUnit));
     }
     return e;
 }
 
-// The proof beside the fast asin holds it within 8 u of asin; the coverage's
-// tolerance rests on its being within 16 u of glibc's. Tens of millions of
+// The proof beside the fast asin holds it within 8 u of asin (u = 2^-53); the
+// coverage's tolerance rests on glibc's being within 8 u too, so that the two
+// lie within 16 u. Tens of millions of
 // arguments: a fine grid over 0..1, and the neighbourhoods of 0, of 1/2, where
 // it changes method, and of 1, where the reduction's square root is steepest.
 TEST(PenRim, FastAsinStaysWithinItsBound) {
@@ -77,9 +81,12 @@ TEST(PenRim, FastAsinStaysWithinItsBound) {
         const AsinError e = asinError(zs);
         worst.glibc = std::max(worst.glibc, e.glibc);
         worst.precise = std::max(worst.precise, e.precise);
+        worst.glibcFromPrecise = std::max(worst.glibcFromPrecise, e.glibcFromPrecise);
     }
     EXPECT_LE(worst.precise, 8.0);
+    EXPECT_LE(worst.glibcFromPrecise, 8.0);
     EXPECT_LE(worst.glibc, 16.0);
+    RecordProperty("glibc_minus_precise_ulps_of_2^-53", std::to_string(worst.glibcFromPrecise));
     RecordProperty("fast_minus_glibc_ulps_of_2^-53", std::to_string(worst.glibc));
     RecordProperty("fast_minus_precise_ulps_of_2^-53", std::to_string(worst.precise));
 }
