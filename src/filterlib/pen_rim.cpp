@@ -264,10 +264,18 @@ WEX_RIM_TARGET __m256d quadrantArea(const AcrossLanes& a, const UpLanes& b, __m2
     return _mm256_mul_pd(_mm256_mul_pd(a.sign, b.sign), _mm256_blendv_pd(outside, inside, within));
 }
 
-// The fast path: four pixels at a time, each with the quadrant areas at its four
-// corners worked out in registers. (Sharing the corners between neighbours, as
-// the exact path does, takes them through memory, and measured no faster.)
-// Most spans are a block or less: the first block goes without a test.
+// Lanes 1..3 of v, then lane 0 of next: the areas one column edge on.
+WEX_RIM_TARGET __m256d oneEdgeOn(__m256d v, __m256d next) {
+    return _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 2, 1)),
+                           _mm256_permute4x64_pd(next, 0), 0b1000);
+}
+
+// The fast path: four pixels at a time, with the quadrant areas at their
+// corners in registers. A block's right corners are its left ones one lane on,
+// and the next block's first: worked out only where the block's last pixel is
+// in the span, as most spans are three pixels or fewer. (Sharing the corners
+// with the rows above and below, as the exact path does, takes them through
+// memory, and measured no faster.)
 __attribute__((target("avx2,fma"))) size_t sharedRimFast(const RimEdges& edges, double r,
                                                          const ptrdiff_t* starts, const Span* lefts,
                                                          const Span* rights, size_t count,
@@ -281,20 +289,28 @@ __attribute__((target("avx2,fma"))) size_t sharedRimFast(const RimEdges& edges, 
         for (const Span& s : {lefts[l], rights[l]}) {
             if (s.empty()) continue;
             int32_t k = s.from;
+            AcrossLanes across = acrossLanes(edges, static_cast<size_t>(k));
+            __m256d topLeft = quadrantArea(across, top, rr);
+            __m256d bottomLeft = quadrantArea(across, bottom, rr);
             do {
-                const AcrossLanes left = acrossLanes(edges, static_cast<size_t>(k));
-                const AcrossLanes right = acrossLanes(edges, static_cast<size_t>(k) + 1);
+                __m256d topNext = topLeft, bottomNext = bottomLeft;
+                if (s.to - k > 3) {
+                    across = acrossLanes(edges, static_cast<size_t>(k) + 4);
+                    topNext = quadrantArea(across, top, rr);
+                    bottomNext = quadrantArea(across, bottom, rr);
+                }
                 // discPixelArea, operation for operation.
-                const __m256d area =
-                    _mm256_add_pd(_mm256_sub_pd(_mm256_sub_pd(quadrantArea(right, bottom, rr),
-                                                              quadrantArea(left, bottom, rr)),
-                                                quadrantArea(right, top, rr)),
-                                  quadrantArea(left, top, rr));
+                const __m256d area = _mm256_add_pd(
+                    _mm256_sub_pd(_mm256_sub_pd(oneEdgeOn(bottomLeft, bottomNext), bottomLeft),
+                                  oneEdgeOn(topLeft, topNext)),
+                    topLeft);
                 const size_t i = n + static_cast<size_t>(k - s.from);
                 _mm256_storeu_pd(cover + i, _mm256_min_pd(_mm256_max_pd(area, _mm256_setzero_pd()),
                                                           _mm256_set1_pd(1.0)));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + i),
                                     _mm256_add_epi64(_mm256_set1_epi64x(starts[l] + k), steps));
+                topLeft = topNext;
+                bottomLeft = bottomNext;
                 k += 4;
             } while (k < s.to);
             n += static_cast<size_t>(s.size());
