@@ -21,9 +21,16 @@ namespace {
 constexpr double kToleranceOverSquare = 0x1p-32;
 
 // The bound on a blend's distance from the exact one,
-// |D| s (2 E + kBlendUnitSlack) + kBlendSlack (see blendRimFast).
+// |D| s (2 E + kBlendUnitSlack) + kBlendSlack (proof beside blendRimFast).
 constexpr double kBlendUnitSlack = 0x1p-49;
 constexpr double kBlendSlack = 0x1p-40;
+
+// The bound for every byte at once: |D| is at most the value's distance from
+// the further of 0 and 255.
+double blendBound(double value, double strength, double tolerance) {
+    const double reach = std::max(std::fabs(value), std::fabs(value - 255.0));
+    return reach * strength * (2.0 * tolerance + kBlendUnitSlack) + kBlendSlack;
+}
 
 void setExact(const std::vector<double>& columns, const std::vector<double>& rows, double r,
               RimEdges& edges) {
@@ -325,8 +332,9 @@ __attribute__((target("avx2,fma"))) size_t sharedRimFast(const RimEdges& edges, 
 // three roundings. By the same steps as for the coverage (c, c' <= 1, s <= 1):
 // c s and c' s lie within s E + 2 u s, D (c s) and D (c' s) within
 // |D| s (E + 4 u), and t and t' within |D| s (E + 6 u) + 2 u (255 + |D| s).
-// The bound taken, B = |D| s (2 E + 2^-49) + 2^-40, is above that by a factor
-// of two at least, which also covers the roundings in working B out. The byte
+// The bound taken, B = |D| s (2 E + 2^-49) + 2^-40 with |D| at its largest
+// (blendBound), is above that by a factor of two at least, which also covers
+// the roundings in working B out. The byte
 // is round(t) limited to 0..255, a function of t that only steps at the
 // half-integers; so where t (limited, which brings it no nearer to one) lies
 // further than B from every half-integer, t' rounds to the same byte. (That
@@ -339,8 +347,7 @@ __attribute__((target("avx2,fma"))) void blendRimFast(uint8_t* P, const ptrdiff_
                                                       const RimDisc& disc) {
     const __m256d v = _mm256_set1_pd(value);
     const __m256d s = _mm256_set1_pd(strength);
-    const __m256d perDifference = _mm256_set1_pd(strength * (2.0 * tolerance + kBlendUnitSlack));
-    const __m256d slack = _mm256_set1_pd(kBlendSlack);
+    const __m256d bound = _mm256_set1_pd(blendBound(value, strength, tolerance));
     const __m256d absMask = _mm256_set1_pd(-0.0);
     for (size_t i = 0; i < n; i += 4) {
         const ptrdiff_t* a = at + i;
@@ -355,21 +362,25 @@ __attribute__((target("avx2,fma"))) void blendRimFast(uint8_t* P, const ptrdiff_
             _mm256_round_pd(held, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         const __m256d margin = _mm256_sub_pd(
             _mm256_set1_pd(0.5), _mm256_andnot_pd(absMask, _mm256_sub_pd(held, nearest)));
-        const __m256d bound =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_andnot_pd(absMask, d), perDifference), slack);
         const int unsure = _mm256_movemask_pd(_mm256_cmp_pd(margin, bound, _CMP_LE_OQ));
-        alignas(16) int32_t result[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(result), _mm256_cvtpd_epi32(nearest));
+        const __m128i words = _mm256_cvtpd_epi32(nearest);
+        auto bytesOut = static_cast<uint32_t>(
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(words, words), words)));
         if (unsure != 0) {
+            alignas(16) int32_t result[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(result), words);
             alignas(16) int32_t old[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(old), bytes);
             for (int lane = 0; lane < 4; ++lane)
                 if (unsure & (1 << lane))
                     result[lane] = penBlend(static_cast<uint8_t>(old[lane]), value,
                                             exactCover(disc, a[lane]) * strength);
+            bytesOut = static_cast<uint32_t>(result[0]) | static_cast<uint32_t>(result[1]) << 8 |
+                       static_cast<uint32_t>(result[2]) << 16 |
+                       static_cast<uint32_t>(result[3]) << 24;
         }
         for (int lane = 0; lane < 4; ++lane)
-            P[a[lane]] = static_cast<uint8_t>(result[lane]);
+            P[a[lane]] = static_cast<uint8_t>(bytesOut >> (8 * lane));
     }
 }
 
@@ -437,8 +448,7 @@ double exactCover(const RimDisc& disc, ptrdiff_t at) {
 bool rimNeedsExactCover(double value, double strength, double tolerance) {
     // Blends fall back where they lie within their bound of a half-integer: at
     // bounds of 2^-8, about one in a hundred.
-    const double reach = std::max(std::fabs(value), std::fabs(value - 255.0));
-    return reach * strength * (2.0 * tolerance + kBlendUnitSlack) + kBlendSlack > 0x1p-8;
+    return blendBound(value, strength, tolerance) > 0x1p-8;
 }
 
 void blendRim(uint8_t* P, const ptrdiff_t* at, const double* cover, size_t n, double value,
