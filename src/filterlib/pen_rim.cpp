@@ -207,7 +207,8 @@ WEX_RIM_TARGET __m256d heldTo(__m256d a, __m256d r) {
 // result x on either side moves the two sides apart by at most u |x| each, and
 // with rr = r^2 every part is at most a small multiple of rr: asin <= pi/2,
 // t sqrt(rr - t^2) <= rr/2, an arc <= 0.79 rr, b xc <= rr/2, a quadrant area
-// <= 0.79 rr (no value underflows: every nonzero operand is above 2^-300).
+// <= 0.79 rr. (Nothing underflows: the disc comes in floats, and every nonzero
+// value here stays above 2^-700.)
 // - arc = (t root + rr asin) / 2: apart by at most rr (d/2 + 3.7 u);
 // - a quadrant area, (b xc + arc_a) - arc_xc: by at most rr (d + 12.5 u);
 // - a pixel's ((BR - BL) - TR) + TL, limited to 0..1: by at most
