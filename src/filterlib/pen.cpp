@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -337,37 +338,7 @@ void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n)
 #if defined(__x86_64__) && defined(__GNUC__)
 #define WEX_PEN_LINE_AVX2 1
 
-// The runs are short (a disc's chords), too short for a vectorised loop's body
-// to take much of them. With AVX2 they go in blocks of 16 bytes, the last
-// block ending at the run's end and overlapping the one before; its bytes are
-// read before any of the run is written, so the overlap is written twice with
-// the same values. Shorter runs, and processors without AVX2, take the table.
-constexpr int32_t kLineBlock = 16;
-
-// The line at sixteen bytes, 16 fraction bits: in 32-bit lanes, eight at a time.
-struct WideLine {
-    __m256i slope, offset;
-
-    __attribute__((target("avx2"))) explicit WideLine(const Line& l)
-        : slope(_mm256_set1_epi32(static_cast<int32_t>(l.slope))),
-          offset(_mm256_set1_epi32(static_cast<int32_t>(l.offset))) {}
-
-    __attribute__((target("avx2"))) __m256i words(__m128i p) const {
-        const __m256i w = _mm256_cvtepu8_epi32(p);
-        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w, slope), offset), 16);
-    }
-
-    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
-        const __m256i low = words(bytes);
-        const __m256i high = words(_mm_srli_si128(bytes, 8));
-        // Every value of the line is a byte, so the saturating packs keep it whole.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
-        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
-                                _mm256_extracti128_si256(packed, 1));
-    }
-};
-
-// The line at sixteen bytes, 8 fraction bits: in 16-bit lanes, all at once.
+// The line at 8 fraction bits: in 16-bit lanes.
 struct NarrowLine {
     __m256i slope, offset;
 
@@ -375,31 +346,98 @@ struct NarrowLine {
         : slope(_mm256_set1_epi16(static_cast<int16_t>(l.slope))),
           offset(_mm256_set1_epi16(static_cast<int16_t>(l.offset))) {}
 
-    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
-        const __m256i w = _mm256_cvtepu8_epi16(bytes);
-        const __m256i v =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, slope), offset), 8);
-        return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    __attribute__((target("avx2"))) __m256i words(__m256i w) const {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, slope), offset), 8);
     }
 };
 
+// The line at 16 fraction bits: in 32-bit lanes.
+struct WideLine {
+    __m256i slope, offset;
+
+    __attribute__((target("avx2"))) explicit WideLine(const Line& l)
+        : slope(_mm256_set1_epi32(static_cast<int32_t>(l.slope))),
+          offset(_mm256_set1_epi32(static_cast<int32_t>(l.offset))) {}
+
+    __attribute__((target("avx2"))) __m256i dwords(__m256i d) const {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(d, slope), offset), 16);
+    }
+
+    __attribute__((target("avx2"))) __m256i words(__m256i w) const {
+        const __m256i zero = _mm256_setzero_si256();
+        return _mm256_packus_epi32(dwords(_mm256_unpacklo_epi16(w, zero)),
+                                   dwords(_mm256_unpackhi_epi16(w, zero)));
+    }
+};
+
+// The line at 32 bytes, in the 16-bit lanes of two registers. Unpacking each
+// 128-bit half against zero and packing back keeps the bytes in their order.
 template <typename Block>
-__attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
+__attribute__((target("avx2"))) __m256i onLine(const Block& line, __m256i bytes) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(line.words(_mm256_unpacklo_epi8(bytes, zero)),
+                               line.words(_mm256_unpackhi_epi8(bytes, zero)));
+}
+
+// The runs are short (a disc's chords, 30 bytes on average), so what a run
+// costs beyond its bytes counts. A run is laid in blocks that cover it
+// exactly, the last block ending at the run's end and overlapping the one
+// before where the length is no multiple of the block: from 32 bytes on, in
+// 32-byte blocks; from 16, as two 16-byte halves of one register; from 8, as
+// two 8-byte quarters. Every block is read before the overlap is written, so
+// the overlap is written twice with the same values. Shorter runs take the
+// table.
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun32(uint8_t* p, int32_t n, const Block& line) {
+    auto* last = reinterpret_cast<__m256i*>(p + n - 32);
+    const __m256i lastBlock = onLine(line, _mm256_loadu_si256(last));
+    for (int32_t i = 0; i + 32 < n; i += 32) {
+        auto* block = reinterpret_cast<__m256i*>(p + i);
+        _mm256_storeu_si256(block, onLine(line, _mm256_loadu_si256(block)));
+    }
+    _mm256_storeu_si256(last, lastBlock);
+}
+
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun16(uint8_t* p, int32_t n, const Block& line) {
+    auto* first = reinterpret_cast<__m128i*>(p);
+    auto* last = reinterpret_cast<__m128i*>(p + n - 16);
+    const __m256i both = onLine(line, _mm256_loadu2_m128i(last, first));
+    _mm256_storeu2_m128i(last, first, both);
+}
+
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun8(uint8_t* p, int32_t n, const Block& line) {
+    auto* first = reinterpret_cast<__m128i*>(p);
+    auto* last = reinterpret_cast<__m128i*>(p + n - 8);
+    const __m128i both = _mm256_castsi256_si128(onLine(
+        line,
+        _mm256_castsi128_si256(_mm_unpacklo_epi64(_mm_loadl_epi64(first), _mm_loadl_epi64(last)))));
+    _mm_storel_epi64(first, both);
+    _mm_storel_epi64(last, _mm_unpackhi_epi64(both, both));
+}
+
+// Each run into every plane before the next run: the length is sorted into
+// its blocks once for all planes.
+template <typename Block>
+__attribute__((target("avx2"))) void lineRuns(std::span<uint8_t* const> planes,
+                                              const std::vector<DiscShape::Run>& runs,
                                               const Block& line, const uint8_t* table) {
     for (const DiscShape::Run& run : runs) {
-        uint8_t* p = P + run.at;
         const int32_t n = run.length;
-        if (n < kLineBlock) {
-            tableRun(p, table, n);
-            continue;
+        if (n >= 32) {
+            for (uint8_t* P : planes)
+                lineRun32(P + run.at, n, line);
+        } else if (n >= 16) {
+            for (uint8_t* P : planes)
+                lineRun16(P + run.at, n, line);
+        } else if (n >= 8) {
+            for (uint8_t* P : planes)
+                lineRun8(P + run.at, n, line);
+        } else {
+            for (uint8_t* P : planes)
+                tableRun(P + run.at, table, n);
         }
-        auto* last = reinterpret_cast<__m128i*>(p + n - kLineBlock);
-        const __m128i lastBlock = line(_mm_loadu_si128(last));
-        for (int32_t i = 0; i + kLineBlock < n; i += kLineBlock) {
-            auto* block = reinterpret_cast<__m128i*>(p + i);
-            _mm_storeu_si128(block, line(_mm_loadu_si128(block)));
-        }
-        _mm_storeu_si128(last, lastBlock);
     }
 }
 
@@ -428,18 +466,19 @@ class WholeBlend {
         strength_ = strength;
     }
 
-    void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
+    void apply(std::span<uint8_t* const> planes, const std::vector<DiscShape::Run>& runs) const {
 #ifdef WEX_PEN_LINE_AVX2
         if (onLine_ && haveAvx2()) {
             if (line_.fraction == 8)
-                lineRuns(P, runs, NarrowLine(line_), bytes_.data());
+                lineRuns(planes, runs, NarrowLine(line_), bytes_.data());
             else
-                lineRuns(P, runs, WideLine(line_), bytes_.data());
+                lineRuns(planes, runs, WideLine(line_), bytes_.data());
             return;
         }
 #endif
         for (const DiscShape::Run& run : runs)
-            tableRun(P + run.at, bytes_.data(), run.length);
+            for (uint8_t* P : planes)
+                tableRun(P + run.at, bytes_.data(), run.length);
     }
 
   private:
@@ -479,11 +518,8 @@ class WholeBlend {
     Line line_;
 };
 
-void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
-    thread_local WholeBlend whole;
-    whole.set(value, strength);
-    whole.apply(P, shape.whole);
-    // A rim pixel takes the blend at its share of the strength.
+// A rim pixel takes the blend at its share of the strength.
+void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength) {
     const ptrdiff_t* at = shape.rimAt.data();
     const double* cover = shape.rimCover.data();
     const size_t rims = shape.rimAt.size();
@@ -491,10 +527,37 @@ void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
         P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
+// The planes are apart, and in each the whole runs and the rim are apart: the
+// order the parts are painted in changes no byte.
+void paint(std::span<uint8_t* const> planes, const DiscShape& shape, double value,
+           double strength) {
+    thread_local WholeBlend whole;
+    whole.set(value, strength);
+    whole.apply(planes, shape.whole);
+    for (uint8_t* P : planes)
+        paintRim(P, shape, value, strength);
+}
+
+// Whether some two of the planes share a byte.
+bool overlap(std::span<uint8_t* const> planes, size_t bytes) {
+    for (size_t a = 0; a < planes.size(); ++a)
+        for (size_t b = a + 1; b < planes.size(); ++b) {
+            const auto pa = reinterpret_cast<uintptr_t>(planes[a]);
+            const auto pb = reinterpret_cast<uintptr_t>(planes[b]);
+            if (pa < pb + bytes && pb < pa + bytes) return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opacity, int32_t PW,
             int32_t PH) {
+    AAcpenPlanes({&P, 1}, x, y, radius, value, opacity, PW, PH);
+}
+
+void AAcpenPlanes(std::span<uint8_t* const> planes, float x, float y, float radius, float value,
+                  float opacity, int32_t PW, int32_t PH) {
     if (PW <= 0 || PH <= 0) return;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(value) || !(radius > 0.0f) ||
         !std::isfinite(radius) || !(opacity > 0.0f))
@@ -505,7 +568,15 @@ void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opaci
     indexRange(x - r - 0.5, x + r + 0.5, PW, x0, x1);
     indexRange(y - r - 0.5, y + r + 0.5, PH, y0, y1);
     if (x0 > x1 || y0 > y1) return;
-    paint(P, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
+    const DiscShape& shape = shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1);
+    // Planes that share bytes are painted one after another, as separate calls
+    // would paint them.
+    if (overlap(planes, static_cast<size_t>(PW) * static_cast<size_t>(PH))) {
+        for (uint8_t* P : planes)
+            paint({&P, 1}, shape, value, strength);
+        return;
+    }
+    paint(planes, shape, value, strength);
 }
 
 }  // namespace wex::filterlib

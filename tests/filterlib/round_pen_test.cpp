@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "filterlib/filterlib.h"
 #include "filterlib/reference/reference.h"
@@ -48,6 +49,67 @@ TEST(RoundPen, MatchesThePlainLoop) {
                         << "disc at " << xs[i] << ", " << ys[j] << " radius " << r << ", value "
                         << blend.value << " at " << blend.opacity;
                 }
+}
+
+// A plane whose bytes are mostly 0 or 255, where the blends clamp, with some
+// in between.
+Plane mostlyBlackAndWhite(int32_t w, int32_t h, std::mt19937& rng) {
+    Plane p = randomPlane(w, h, rng);
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p.data()[i] % 4 != 0) p.data()[i] = p.data()[i] % 2 == 0 ? 0 : 255;
+    return p;
+}
+
+// Discs that overlap one another, painted into three planes at once, give
+// the bytes of one call per plane in turn, and of the plain loop.
+TEST(RoundPen, PlanesTogetherMatchOnePlaneAtATime) {
+    constexpr int32_t W = 83, H = 59;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (const Blend& blend : kBlends) {
+        Plane together[3], inTurn[3], plain[3];
+        for (int c = 0; c < 3; ++c) {
+            together[c] = c == 1 ? mostlyBlackAndWhite(W, H, rng) : randomPlane(W, H, rng);
+            inTurn[c] = plain[c] = together[c];
+        }
+        uint8_t* const planes[3] = {together[0].data(), together[1].data(), together[2].data()};
+        for (int i = 0; i < 60; ++i) {
+            const float r = 0.3f + 40.0f * unit(rng) * unit(rng);
+            const float x = -10.0f + (W + 20.0f) * unit(rng);
+            const float y = i % 4 == 0 ? std::round(4.0f * H * unit(rng)) / 4.0f
+                                       : -10.0f + (H + 20.0f) * unit(rng);
+            AAcpenPlanes(planes, x, y, r, blend.value, blend.opacity, W + 1, H + 1);
+            for (int c = 0; c < 3; ++c) {
+                AAcpen(inTurn[c].data(), x, y, r, blend.value, blend.opacity, W + 1, H + 1);
+                reference::AAcpen(plain[c].data(), x, y, r, blend.value, blend.opacity, W + 1,
+                                  H + 1);
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(together[c] == inTurn[c]) << "plane " << c << ", value " << blend.value;
+            EXPECT_TRUE(together[c] == plain[c]) << "plane " << c << ", value " << blend.value;
+        }
+    }
+}
+
+// Planes that share bytes (one plane twice, or two a byte apart) take the
+// blends one after another, as separate calls do.
+TEST(RoundPen, PlanesThatShareBytesArePaintedInTurn) {
+    constexpr int32_t PW = 41, PH = 31;
+    constexpr ptrdiff_t kBytes = PW * PH;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<uint8_t> start(2 * kBytes);
+    for (uint8_t& b : start)
+        b = static_cast<uint8_t>(byte(rng));
+    for (ptrdiff_t apart : {ptrdiff_t{0}, ptrdiff_t{1}, kBytes - 1, kBytes}) {
+        std::vector<uint8_t> together = start, inTurn = start;
+        uint8_t* const planes[2] = {together.data(), together.data() + apart};
+        AAcpenPlanes(planes, 20.3f, 14.6f, 12.5f, 255.0f, 0.2f, PW, PH);
+        AAcpen(inTurn.data(), 20.3f, 14.6f, 12.5f, 255.0f, 0.2f, PW, PH);
+        AAcpen(inTurn.data() + apart, 20.3f, 14.6f, 12.5f, 255.0f, 0.2f, PW, PH);
+        EXPECT_TRUE(together == inTurn) << "planes " << apart << " bytes apart";
+    }
 }
 
 }  // namespace
