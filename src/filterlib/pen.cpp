@@ -20,6 +20,15 @@ namespace wex::filterlib {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WEX_PEN_AVX2 1
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // First and last index of 0..n-1 within [lo, hi]; first > last when none. The
 // bounds are limited before conversion so that far-off discs cannot overflow.
 void indexRange(double lo, double hi, int32_t n, int32_t& first, int32_t& last) {
@@ -81,9 +90,9 @@ void runAround(int32_t centre, double from, double to, int32_t first, int32_t la
         --hi;
 }
 
-// Half the width of the disc's chord at height h from its centre.
-double halfChord(double r, double h) {
-    return std::sqrt(std::max(0.0, r * r - h * h));
+// Half the width of the disc's chord at the height whose square is h2.
+double halfChord(double r, double h2) {
+    return std::sqrt(std::max(0.0, r * r - h2));
 }
 
 // For count pixels from first on along one axis, the squared distances along it
@@ -108,13 +117,13 @@ struct DiscBox {
     double x = 0.0, y = 0.0, r = 0.0;
     int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     int32_t centre = 0;  // the column nearest the centre
-    // Per column and per row: the squared distances along the axis to its
-    // pixels' nearest and farthest points.
-    std::vector<double> nearX, farX, nearY, farY;
-    // Per row: half the widths of the runs it touches and covers whole, from
-    // the chords at its nearest and farthest points. Only estimates, worked out
-    // for all rows at once so that the square roots overlap.
-    std::vector<double> touchHalf, wholeHalf;
+    // Per row (rounded up to a multiple of four): the squared distances along
+    // the axis to its pixels' nearest and farthest points.
+    std::vector<double> nearY, farY;
+    // Per row, where settled is set: the columns that end the run of pixels
+    // the disc touches and the run it covers whole (see settleRows).
+    std::vector<int32_t> touchLo, touchHi, wholeLo, wholeHi;
+    std::vector<uint8_t> settled;
     // Per column edge and per row edge, when neighbouring pixels agree on the
     // edges they share (see sharedEdges).
     bool shared = false;
@@ -133,16 +142,7 @@ struct DiscBox {
         y1 = bottom;
         centre = static_cast<int32_t>(
             std::clamp(std::nearbyint(x), static_cast<double>(x0), static_cast<double>(x1)));
-        axisReach(x, x0, static_cast<size_t>(x1 - x0) + 1, nearX, farX);
-        const size_t rows = static_cast<size_t>(y1 - y0) + 1;
-        axisReach(y, y0, rows, nearY, farY);
-        touchHalf.resize(rows);
-        wholeHalf.resize(rows);
-        for (size_t l = 0; l < rows; ++l) {
-            const double dy = (y0 + static_cast<int32_t>(l)) - y;
-            touchHalf[l] = halfChord(r, std::max(0.0, std::fabs(dy) - 0.5)) + 0.5;
-            wholeHalf[l] = halfChord(r, std::fabs(dy) + 0.5) - 0.5;
-        }
+        settleRows();
         shared = sharedEdges(x, x0, x1, columnEdges) && sharedEdges(y, y0, y1, rowEdges);
         if (!shared) return;
         across.resize(columnEdges.size());
@@ -155,9 +155,142 @@ struct DiscBox {
 
     // !discMisses and discCovers for the pixel in column i of the plane and row l
     // of the box.
-    bool touches(int32_t i, size_t l) const { return !(nearX[i - x0] + nearY[l] >= r * r); }
-    bool covers(int32_t i, size_t l) const { return farX[i - x0] + farY[l] <= r * r; }
+    bool touches(int32_t i, size_t l) const {
+        return !(detail::discNearSquared(i - x) + nearY[l] >= r * r);
+    }
+    bool covers(int32_t i, size_t l) const {
+        return detail::discFarSquared(i - x) + farY[l] <= r * r;
+    }
+
+    void settleRows();
+#ifdef WEX_PEN_AVX2
+    void settleFourRows(size_t l);
+#endif
 };
+
+#ifdef WEX_PEN_AVX2
+// The disc's tests on four rows at once, for one column a row given as a
+// double: the operations of discNearSquared, discFarSquared, discMisses and
+// discCovers in their order, so the same bits. (The processor's maximum of
+// two zeros may take either's sign; squared, both give +0.)
+struct FourRows {
+    __m256d x, rr, nearY, farY;
+
+    template <bool kWhole>
+    __attribute__((target("avx2"))) __m256d holds(__m256d i) const {
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d sign = _mm256_set1_pd(-0.0);
+        const __m256d d = _mm256_sub_pd(i, x);
+        if constexpr (kWhole) {
+            const __m256d farthest = _mm256_max_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(d, half)),
+                                                   _mm256_andnot_pd(sign, _mm256_add_pd(d, half)));
+            const __m256d sum = _mm256_add_pd(_mm256_mul_pd(farthest, farthest), farY);
+            return _mm256_cmp_pd(sum, rr, _CMP_LE_OQ);
+        } else {
+            const __m256d nearest = _mm256_max_pd(
+                _mm256_setzero_pd(),
+                _mm256_max_pd(_mm256_sub_pd(d, half), _mm256_xor_pd(_mm256_add_pd(d, half), sign)));
+            const __m256d sum = _mm256_add_pd(_mm256_mul_pd(nearest, nearest), nearY);
+            return _mm256_cmp_pd(sum, rr, _CMP_NGE_UQ);
+        }
+    }
+};
+
+__attribute__((target("avx2"))) __m256d allSet() {
+    return _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+}
+
+__attribute__((target("avx2"))) __m256d notSet(__m256d mask) {
+    return _mm256_xor_pd(mask, allSet());
+}
+
+// Whether lo..hi, estimates of the ends of a run about the centre column
+// within first..last, are its ends: the test holds at both, and fails one
+// column further out (or the box ends there). The test fails more the further
+// out a column lies, so then the run is exactly lo..hi.
+template <bool kWhole>
+__attribute__((target("avx2"))) __m256d areEnds(const FourRows& rows, __m256d lo, __m256d hi,
+                                                __m256d first, __m256d last) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d loBounded = _mm256_or_pd(_mm256_cmp_pd(lo, first, _CMP_EQ_OQ),
+                                           notSet(rows.holds<kWhole>(_mm256_sub_pd(lo, one))));
+    const __m256d hiBounded = _mm256_or_pd(_mm256_cmp_pd(hi, last, _CMP_EQ_OQ),
+                                           notSet(rows.holds<kWhole>(_mm256_add_pd(hi, one))));
+    return _mm256_and_pd(_mm256_and_pd(loBounded, hiBounded),
+                         _mm256_and_pd(rows.holds<kWhole>(lo), rows.holds<kWhole>(hi)));
+}
+
+// v rounded up and held to lo..hi, or rounded down.
+__attribute__((target("avx2"))) __m256d heldCeil(__m256d v, __m256d lo, __m256d hi) {
+    return _mm256_min_pd(_mm256_max_pd(_mm256_ceil_pd(v), lo), hi);
+}
+
+__attribute__((target("avx2"))) __m256d heldFloor(__m256d v, __m256d lo, __m256d hi) {
+    return _mm256_min_pd(_mm256_max_pd(_mm256_floor_pd(v), lo), hi);
+}
+
+__attribute__((target("avx2"))) void storeColumns(int32_t* to, __m256d columns) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(columns));
+}
+
+// Rows l..l+3: their runs' ends estimated from the chords at the pixels'
+// nearest and farthest points, then confirmed by the tests themselves; rows
+// where an estimate is off stay open. A row where the disc misses the centre
+// column has no run, one where it does not cover it whole no run of whole
+// pixels; their ends are then where rowRuns ends empty runs.
+__attribute__((target("avx2"))) void DiscBox::settleFourRows(size_t l) {
+    const __m256d rr = _mm256_set1_pd(r * r), cx = _mm256_set1_pd(x);
+    const FourRows rows{cx, rr, _mm256_loadu_pd(&nearY[l]), _mm256_loadu_pd(&farY[l])};
+    const __m256d first = _mm256_set1_pd(x0), last = _mm256_set1_pd(x1);
+    const __m256d middle = _mm256_set1_pd(centre);
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d touchHalf =
+        _mm256_add_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, rows.nearY))), half);
+    const __m256d wholeHalf =
+        _mm256_sub_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, rows.farY))), half);
+    __m256d tLo = heldCeil(_mm256_sub_pd(cx, touchHalf), first, middle);
+    __m256d tHi = heldFloor(_mm256_add_pd(cx, touchHalf), middle, last);
+    __m256d wLo = heldCeil(_mm256_sub_pd(cx, wholeHalf), first, middle);
+    __m256d wHi = heldFloor(_mm256_add_pd(cx, wholeHalf), middle, last);
+    const __m256d touched = rows.holds<false>(middle);
+    const __m256d whole = _mm256_and_pd(touched, rows.holds<true>(middle));
+    // rowRuns looks for the whole run within the touched one.
+    const __m256d within =
+        _mm256_and_pd(_mm256_cmp_pd(wLo, tLo, _CMP_GE_OQ), _mm256_cmp_pd(wHi, tHi, _CMP_LE_OQ));
+    const __m256d wholeKnown = _mm256_or_pd(
+        notSet(whole), _mm256_and_pd(within, areEnds<true>(rows, wLo, wHi, first, last)));
+    const __m256d known = _mm256_or_pd(
+        notSet(touched), _mm256_and_pd(areEnds<false>(rows, tLo, tHi, first, last), wholeKnown));
+    tLo = _mm256_blendv_pd(_mm256_add_pd(last, one), tLo, touched);
+    tHi = _mm256_blendv_pd(last, tHi, touched);
+    wLo = _mm256_blendv_pd(_mm256_add_pd(tHi, one), wLo, whole);
+    wHi = _mm256_blendv_pd(tHi, wHi, whole);
+    storeColumns(&touchLo[l], tLo);
+    storeColumns(&touchHi[l], tHi);
+    storeColumns(&wholeLo[l], wLo);
+    storeColumns(&wholeHi[l], wHi);
+    const int mask = _mm256_movemask_pd(known);
+    for (size_t k = 0; k < 4; ++k)
+        settled[l + k] = static_cast<uint8_t>((mask >> k) & 1);
+}
+#endif
+
+// The rows' reaches, and the ends of their runs where four rows at a time
+// settle them; rowRuns walks the tests in the rows left open.
+void DiscBox::settleRows() {
+    const size_t rows = static_cast<size_t>(y1 - y0) + 1;
+    const size_t padded = (rows + 3) & ~size_t{3};
+    axisReach(y, y0, padded, nearY, farY);
+    for (std::vector<int32_t>* ends : {&touchLo, &touchHi, &wholeLo, &wholeHi})
+        ends->resize(padded);
+    settled.assign(padded, 0);
+#ifdef WEX_PEN_AVX2
+    if (haveAvx2())
+        for (size_t l = 0; l < rows; l += 4)
+            settleFourRows(l);
+#endif
+}
 
 // Pixels from..to-1 of a row, counted from the box's first column.
 struct Span {
@@ -205,14 +338,24 @@ std::array<uint32_t, 5> shapeKey(float x, float y, float radius, int32_t PW, int
 // whole; the rim is what lies between, left and right. The tests fail more the
 // further a pixel lies from the centre, so each run is exactly the pixels
 // passing its test: discCoverage takes the partial area of every rim pixel.
+// Rows settleRows left open walk the tests from estimates of the runs' ends.
 void rowRuns(const DiscBox& d, size_t l, Span& left, Span& whole, Span& right) {
     int32_t touchLo, touchHi, lo, hi;
-    runAround(
-        d.centre, d.x - d.touchHalf[l], d.x + d.touchHalf[l], d.x0, d.x1,
-        [&](int32_t i) { return d.touches(i, l); }, touchLo, touchHi);
-    runAround(
-        d.centre, d.x - d.wholeHalf[l], d.x + d.wholeHalf[l], touchLo, touchHi,
-        [&](int32_t i) { return d.covers(i, l); }, lo, hi);
+    if (d.settled[l]) {
+        touchLo = d.touchLo[l];
+        touchHi = d.touchHi[l];
+        lo = d.wholeLo[l];
+        hi = d.wholeHi[l];
+    } else {
+        const double touchHalf = halfChord(d.r, d.nearY[l]) + 0.5;
+        const double wholeHalf = halfChord(d.r, d.farY[l]) - 0.5;
+        runAround(
+            d.centre, d.x - touchHalf, d.x + touchHalf, d.x0, d.x1,
+            [&](int32_t i) { return d.touches(i, l); }, touchLo, touchHi);
+        runAround(
+            d.centre, d.x - wholeHalf, d.x + wholeHalf, touchLo, touchHi,
+            [&](int32_t i) { return d.covers(i, l); }, lo, hi);
+    }
     left = {touchLo - d.x0, lo - d.x0};
     whole = {lo - d.x0, hi + 1 - d.x0};
     right = {hi + 1 - d.x0, touchHi + 1 - d.x0};
@@ -335,8 +478,7 @@ void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n)
         p[i] = table[p[i]];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define WEX_PEN_LINE_AVX2 1
+#ifdef WEX_PEN_AVX2
 
 // The line at 8 fraction bits: in 16-bit lanes.
 struct NarrowLine {
@@ -417,34 +559,26 @@ __attribute__((target("avx2"))) void lineRun8(uint8_t* p, int32_t n, const Block
     _mm_storel_epi64(last, _mm_unpackhi_epi64(both, both));
 }
 
-// Each run into every plane before the next run: the length is sorted into
-// its blocks once for all planes.
+// One plane after another: planes of the same size often lie at the same
+// offset within their memory pages, and a load the same distance into a page
+// as a store just before it waits for the store.
 template <typename Block>
-__attribute__((target("avx2"))) void lineRuns(std::span<uint8_t* const> planes,
-                                              const std::vector<DiscShape::Run>& runs,
+__attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
                                               const Block& line, const uint8_t* table) {
     for (const DiscShape::Run& run : runs) {
+        uint8_t* p = P + run.at;
         const int32_t n = run.length;
-        if (n >= 32) {
-            for (uint8_t* P : planes)
-                lineRun32(P + run.at, n, line);
-        } else if (n >= 16) {
-            for (uint8_t* P : planes)
-                lineRun16(P + run.at, n, line);
-        } else if (n >= 8) {
-            for (uint8_t* P : planes)
-                lineRun8(P + run.at, n, line);
-        } else {
-            for (uint8_t* P : planes)
-                tableRun(P + run.at, table, n);
-        }
+        if (n >= 32)
+            lineRun32(p, n, line);
+        else if (n >= 16)
+            lineRun16(p, n, line);
+        else if (n >= 8)
+            lineRun8(p, n, line);
+        else
+            tableRun(p, table, n);
     }
 }
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
 
 // A pixel the disc covers whole takes penBlend at the full strength: a function
@@ -467,12 +601,13 @@ class WholeBlend {
     }
 
     void apply(std::span<uint8_t* const> planes, const std::vector<DiscShape::Run>& runs) const {
-#ifdef WEX_PEN_LINE_AVX2
+#ifdef WEX_PEN_AVX2
         if (onLine_ && haveAvx2()) {
-            if (line_.fraction == 8)
-                lineRuns(planes, runs, NarrowLine(line_), bytes_.data());
-            else
-                lineRuns(planes, runs, WideLine(line_), bytes_.data());
+            for (uint8_t* P : planes)
+                if (line_.fraction == 8)
+                    lineRuns(P, runs, NarrowLine(line_), bytes_.data());
+                else
+                    lineRuns(P, runs, WideLine(line_), bytes_.data());
             return;
         }
 #endif

@@ -51,6 +51,25 @@ TEST(RoundPen, MatchesThePlainLoop) {
                 }
 }
 
+// Radii of Pythagorean triples about whole and half pixels: the disc's edge
+// then meets pixel corners exactly, where a pixel's nearest or farthest point
+// lies on the circle, and estimates of where a row's runs end from its
+// chords fall on a pixel's edge.
+TEST(RoundPen, DiscsThroughPixelCornersMatchThePlainLoop) {
+    constexpr int32_t W = 71, H = 67;
+    std::mt19937 rng(11);
+    for (float r : {5.0f, 10.0f, 13.0f, 17.0f, 25.0f, 29.0f})
+        for (float dx : {0.0f, 0.5f})
+            for (float dy : {0.0f, 0.5f}) {
+                const Plane start = randomPlane(W, H, rng);
+                Plane got = start, want = start;
+                AAcpen(got.data(), 35.0f + dx, 33.0f + dy, r, 255.0f, 0.2f, W + 1, H + 1);
+                reference::AAcpen(want.data(), 35.0f + dx, 33.0f + dy, r, 255.0f, 0.2f, W + 1,
+                                  H + 1);
+                ASSERT_TRUE(got == want) << "radius " << r << " about " << dx << ", " << dy;
+            }
+}
+
 // A plane whose bytes are mostly 0 or 255, where the blends clamp, with some
 // in between.
 Plane mostlyBlackAndWhite(int32_t w, int32_t h, std::mt19937& rng) {
