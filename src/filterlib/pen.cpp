@@ -41,15 +41,18 @@ void indexRange(double lo, double hi, int32_t n, int32_t& first, int32_t& last) 
 // pixel before. The pixels' own coverage works the two out apart; they agree
 // whenever the differences are exact, which is all but always. False when they
 // do not, and the pixels then work out their edges themselves.
+// (Both loops run straight through, without a branch, so they vectorise.)
 bool sharedEdges(double c, int32_t first, int32_t last, std::vector<double>& edges) {
-    edges.assign(static_cast<size_t>(last - first) + 2, 0.0);
-    edges[0] = (first - c) - 0.5;
-    for (int32_t i = first; i <= last; ++i) {
-        const double right = (i - c) + 0.5;
-        if (i < last && right != ((i + 1) - c) - 0.5) return false;
-        edges[static_cast<size_t>(i - first) + 1] = right;
-    }
-    return true;
+    const int32_t n = last - first + 1;
+    edges.resize(static_cast<size_t>(n) + 1);
+    double* e = edges.data();
+    e[0] = (first - c) - 0.5;
+    for (int32_t k = 0; k < n; ++k)
+        e[k + 1] = ((first + k) - c) + 0.5;
+    int32_t differ = 0;
+    for (int32_t k = 1; k < n; ++k)
+        differ |= e[k] != ((first + k) - c) - 0.5 ? 1 : 0;
+    return differ == 0;
 }
 
 // v held to lo..hi (NaN to lo, and 0 <= lo) and rounded up, or down: where an
@@ -164,7 +167,7 @@ struct DiscBox {
 
     void settleRows();
 #ifdef WEX_PEN_AVX2
-    void settleFourRows(size_t l);
+    void settleRowsFourAtOnce(size_t rows);
 #endif
 };
 
@@ -233,46 +236,54 @@ __attribute__((target("avx2"))) void storeColumns(int32_t* to, __m256d columns) 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(columns));
 }
 
-// Rows l..l+3: their runs' ends estimated from the chords at the pixels'
-// nearest and farthest points, then confirmed by the tests themselves; rows
-// where an estimate is off stay open. A row where the disc misses the centre
-// column has no run, one where it does not cover it whole no run of whole
-// pixels; their ends are then where rowRuns ends empty runs.
-__attribute__((target("avx2"))) void DiscBox::settleFourRows(size_t l) {
+// The rows four at a time: their runs' ends estimated from the chords at the
+// pixels' nearest and farthest points, then confirmed by the tests
+// themselves; rows where an estimate is off stay open. A row where the disc
+// misses the centre column has no run, one where it does not cover it whole
+// no run of whole pixels; their ends are then where rowRuns ends empty runs.
+__attribute__((target("avx2"))) void DiscBox::settleRowsFourAtOnce(size_t rows) {
     const __m256d rr = _mm256_set1_pd(r * r), cx = _mm256_set1_pd(x);
-    const FourRows rows{cx, rr, _mm256_loadu_pd(&nearY[l]), _mm256_loadu_pd(&farY[l])};
     const __m256d first = _mm256_set1_pd(x0), last = _mm256_set1_pd(x1);
     const __m256d middle = _mm256_set1_pd(centre);
     const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5);
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d touchHalf =
-        _mm256_add_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, rows.nearY))), half);
-    const __m256d wholeHalf =
-        _mm256_sub_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, rows.farY))), half);
-    __m256d tLo = heldCeil(_mm256_sub_pd(cx, touchHalf), first, middle);
-    __m256d tHi = heldFloor(_mm256_add_pd(cx, touchHalf), middle, last);
-    __m256d wLo = heldCeil(_mm256_sub_pd(cx, wholeHalf), first, middle);
-    __m256d wHi = heldFloor(_mm256_add_pd(cx, wholeHalf), middle, last);
-    const __m256d touched = rows.holds<false>(middle);
-    const __m256d whole = _mm256_and_pd(touched, rows.holds<true>(middle));
-    // rowRuns looks for the whole run within the touched one.
-    const __m256d within =
-        _mm256_and_pd(_mm256_cmp_pd(wLo, tLo, _CMP_GE_OQ), _mm256_cmp_pd(wHi, tHi, _CMP_LE_OQ));
-    const __m256d wholeKnown = _mm256_or_pd(
-        notSet(whole), _mm256_and_pd(within, areEnds<true>(rows, wLo, wHi, first, last)));
-    const __m256d known = _mm256_or_pd(
-        notSet(touched), _mm256_and_pd(areEnds<false>(rows, tLo, tHi, first, last), wholeKnown));
-    tLo = _mm256_blendv_pd(_mm256_add_pd(last, one), tLo, touched);
-    tHi = _mm256_blendv_pd(last, tHi, touched);
-    wLo = _mm256_blendv_pd(_mm256_add_pd(tHi, one), wLo, whole);
-    wHi = _mm256_blendv_pd(tHi, wHi, whole);
-    storeColumns(&touchLo[l], tLo);
-    storeColumns(&touchHi[l], tHi);
-    storeColumns(&wholeLo[l], wLo);
-    storeColumns(&wholeHi[l], wHi);
-    const int mask = _mm256_movemask_pd(known);
-    for (size_t k = 0; k < 4; ++k)
-        settled[l + k] = static_cast<uint8_t>((mask >> k) & 1);
+    // The centre column's own distances, as touches and covers take them.
+    const __m256d nearCentre = _mm256_set1_pd(detail::discNearSquared(centre - x));
+    const __m256d farCentre = _mm256_set1_pd(detail::discFarSquared(centre - x));
+    for (size_t l = 0; l < rows; l += 4) {
+        const FourRows four{cx, rr, _mm256_loadu_pd(&nearY[l]), _mm256_loadu_pd(&farY[l])};
+        const __m256d touchHalf =
+            _mm256_add_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, four.nearY))), half);
+        const __m256d wholeHalf =
+            _mm256_sub_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, four.farY))), half);
+        __m256d tLo = heldCeil(_mm256_sub_pd(cx, touchHalf), first, middle);
+        __m256d tHi = heldFloor(_mm256_add_pd(cx, touchHalf), middle, last);
+        __m256d wLo = heldCeil(_mm256_sub_pd(cx, wholeHalf), first, middle);
+        __m256d wHi = heldFloor(_mm256_add_pd(cx, wholeHalf), middle, last);
+        const __m256d touched =
+            _mm256_cmp_pd(_mm256_add_pd(nearCentre, four.nearY), rr, _CMP_NGE_UQ);
+        const __m256d whole = _mm256_and_pd(
+            touched, _mm256_cmp_pd(_mm256_add_pd(farCentre, four.farY), rr, _CMP_LE_OQ));
+        // rowRuns looks for the whole run within the touched one.
+        const __m256d within =
+            _mm256_and_pd(_mm256_cmp_pd(wLo, tLo, _CMP_GE_OQ), _mm256_cmp_pd(wHi, tHi, _CMP_LE_OQ));
+        const __m256d wholeKnown = _mm256_or_pd(
+            notSet(whole), _mm256_and_pd(within, areEnds<true>(four, wLo, wHi, first, last)));
+        const __m256d known =
+            _mm256_or_pd(notSet(touched),
+                         _mm256_and_pd(areEnds<false>(four, tLo, tHi, first, last), wholeKnown));
+        tLo = _mm256_blendv_pd(_mm256_add_pd(last, one), tLo, touched);
+        tHi = _mm256_blendv_pd(last, tHi, touched);
+        wLo = _mm256_blendv_pd(_mm256_add_pd(tHi, one), wLo, whole);
+        wHi = _mm256_blendv_pd(tHi, wHi, whole);
+        storeColumns(&touchLo[l], tLo);
+        storeColumns(&touchHi[l], tHi);
+        storeColumns(&wholeLo[l], wLo);
+        storeColumns(&wholeHi[l], wHi);
+        const int mask = _mm256_movemask_pd(known);
+        for (size_t k = 0; k < 4; ++k)
+            settled[l + k] = static_cast<uint8_t>((mask >> k) & 1);
+    }
 }
 #endif
 
@@ -286,9 +297,7 @@ void DiscBox::settleRows() {
         ends->resize(padded);
     settled.assign(padded, 0);
 #ifdef WEX_PEN_AVX2
-    if (haveAvx2())
-        for (size_t l = 0; l < rows; l += 4)
-            settleFourRows(l);
+    if (haveAvx2()) settleRowsFourAtOnce(rows);
 #endif
 }
 
