@@ -435,15 +435,23 @@ void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
     starts.resize(count);
     lefts.resize(count);
     rights.resize(count);
-    shape.whole.clear();
-    size_t rimSpans = 0;
+    // Each row's whole run is written, and counted only when it is not empty:
+    // no branch on it, and no reloading of the buffers' addresses.
+    shape.whole.resize(count);
+    DiscShape::Run* runs = shape.whole.data();
+    ptrdiff_t* start = starts.data();
+    Span* left = lefts.data();
+    Span* right = rights.data();
+    size_t wholeRuns = 0, rimSpans = 0;
     for (size_t l = 0; l < count; ++l) {
-        starts[l] = ptrdiff_t{PW} * (d.y0 + static_cast<int64_t>(l)) + d.x0;
+        start[l] = ptrdiff_t{PW} * (d.y0 + static_cast<int64_t>(l)) + d.x0;
         Span whole;
-        rowRuns(d, l, lefts[l], whole, rights[l]);
-        if (!whole.empty()) shape.whole.push_back({starts[l] + whole.from, whole.size()});
-        rimSpans += static_cast<size_t>(lefts[l].size() + rights[l].size());
+        rowRuns(d, l, left[l], whole, right[l]);
+        runs[wholeRuns] = {start[l] + whole.from, whole.size()};
+        wholeRuns += whole.empty() ? 0 : 1;
+        rimSpans += static_cast<size_t>(left[l].size() + right[l].size());
     }
+    shape.whole.resize(wholeRuns);
     shape.rimAt.resize(rimSpans);
     shape.rimCover.resize(rimSpans);
     RimWriter rim{shape.rimAt.data(), shape.rimCover.data()};
@@ -568,9 +576,6 @@ __attribute__((target("avx2"))) void lineRun8(uint8_t* p, int32_t n, const Block
     _mm_storel_epi64(last, _mm_unpackhi_epi64(both, both));
 }
 
-// One plane after another: planes of the same size often lie at the same
-// offset within their memory pages, and a load the same distance into a page
-// as a store just before it waits for the store.
 template <typename Block>
 __attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
                                               const Block& line, const uint8_t* table) {
@@ -609,20 +614,18 @@ class WholeBlend {
         strength_ = strength;
     }
 
-    void apply(std::span<uint8_t* const> planes, const std::vector<DiscShape::Run>& runs) const {
+    void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
 #ifdef WEX_PEN_AVX2
         if (onLine_ && haveAvx2()) {
-            for (uint8_t* P : planes)
-                if (line_.fraction == 8)
-                    lineRuns(P, runs, NarrowLine(line_), bytes_.data());
-                else
-                    lineRuns(P, runs, WideLine(line_), bytes_.data());
+            if (line_.fraction == 8)
+                lineRuns(P, runs, NarrowLine(line_), bytes_.data());
+            else
+                lineRuns(P, runs, WideLine(line_), bytes_.data());
             return;
         }
 #endif
         for (const DiscShape::Run& run : runs)
-            for (uint8_t* P : planes)
-                tableRun(P + run.at, bytes_.data(), run.length);
+            tableRun(P + run.at, bytes_.data(), run.length);
     }
 
   private:
@@ -671,26 +674,20 @@ void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength)
         P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
-// The planes are apart, and in each the whole runs and the rim are apart: the
-// order the parts are painted in changes no byte.
+// Each plane whole before the next, as separate calls paint them, so planes
+// that share bytes take the same blends. Going through the planes a run at a
+// time would be no faster: planes of one size often lie at the same offset in
+// their memory pages, and a load waits for a store to the same offset just
+// before it; and the rim right after the runs finds the plane's rows in the
+// nearest cache.
 void paint(std::span<uint8_t* const> planes, const DiscShape& shape, double value,
            double strength) {
     thread_local WholeBlend whole;
     whole.set(value, strength);
-    whole.apply(planes, shape.whole);
-    for (uint8_t* P : planes)
+    for (uint8_t* P : planes) {
+        whole.apply(P, shape.whole);
         paintRim(P, shape, value, strength);
-}
-
-// Whether some two of the planes share a byte.
-bool overlap(std::span<uint8_t* const> planes, size_t bytes) {
-    for (size_t a = 0; a < planes.size(); ++a)
-        for (size_t b = a + 1; b < planes.size(); ++b) {
-            const auto pa = reinterpret_cast<uintptr_t>(planes[a]);
-            const auto pb = reinterpret_cast<uintptr_t>(planes[b]);
-            if (pa < pb + bytes && pb < pa + bytes) return true;
-        }
-    return false;
+    }
 }
 
 }  // namespace
@@ -712,15 +709,7 @@ void AAcpenPlanes(std::span<uint8_t* const> planes, float x, float y, float radi
     indexRange(x - r - 0.5, x + r + 0.5, PW, x0, x1);
     indexRange(y - r - 0.5, y + r + 0.5, PH, y0, y1);
     if (x0 > x1 || y0 > y1) return;
-    const DiscShape& shape = shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1);
-    // Planes that share bytes are painted one after another, as separate calls
-    // would paint them.
-    if (overlap(planes, static_cast<size_t>(PW) * static_cast<size_t>(PH))) {
-        for (uint8_t* P : planes)
-            paint({&P, 1}, shape, value, strength);
-        return;
-    }
-    paint(planes, shape, value, strength);
+    paint(planes, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
 }
 
 }  // namespace wex::filterlib
