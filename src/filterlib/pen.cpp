@@ -530,7 +530,8 @@ struct WideLine {
 };
 
 // The line at 32 bytes, in the 16-bit lanes of two registers. Unpacking each
-// 128-bit half against zero and packing back keeps the bytes in their order.
+// 128-bit half against zero and packing back keeps the bytes in their order;
+// every value of the line is a byte, so the saturating packs keep it whole.
 template <typename Block>
 __attribute__((target("avx2"))) __m256i onLine(const Block& line, __m256i bytes) {
     const __m256i zero = _mm256_setzero_si256();
