@@ -173,26 +173,24 @@ struct DiscBox {
 
 #ifdef WEX_PEN_AVX2
 // The disc's tests on four rows at once, for one column a row given as a
-// double: the operations of discNearSquared, discFarSquared, discMisses and
-// discCovers in their order, so the same bits. (The processor's maximum of
-// two zeros may take either's sign; squared, both give +0.)
+// double: discMisses and discCovers with the same bits. Rounding to nearest
+// treats a value and its negation alike, so with d = i - x the larger of
+// d - 0.5 and -(d + 0.5) is |d| - 0.5, rounded as either, and the larger of
+// |d - 0.5| and |d + 0.5| is |d| + 0.5: discNearSquared and discFarSquared
+// in fewer steps.
 struct FourRows {
     __m256d x, rr, nearY, farY;
 
     template <bool kWhole>
     __attribute__((target("avx2"))) __m256d holds(__m256d i) const {
         const __m256d half = _mm256_set1_pd(0.5);
-        const __m256d sign = _mm256_set1_pd(-0.0);
-        const __m256d d = _mm256_sub_pd(i, x);
+        const __m256d away = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(i, x));
         if constexpr (kWhole) {
-            const __m256d farthest = _mm256_max_pd(_mm256_andnot_pd(sign, _mm256_sub_pd(d, half)),
-                                                   _mm256_andnot_pd(sign, _mm256_add_pd(d, half)));
+            const __m256d farthest = _mm256_add_pd(away, half);
             const __m256d sum = _mm256_add_pd(_mm256_mul_pd(farthest, farthest), farY);
             return _mm256_cmp_pd(sum, rr, _CMP_LE_OQ);
         } else {
-            const __m256d nearest = _mm256_max_pd(
-                _mm256_setzero_pd(),
-                _mm256_max_pd(_mm256_sub_pd(d, half), _mm256_xor_pd(_mm256_add_pd(d, half), sign)));
+            const __m256d nearest = _mm256_max_pd(_mm256_setzero_pd(), _mm256_sub_pd(away, half));
             const __m256d sum = _mm256_add_pd(_mm256_mul_pd(nearest, nearest), nearY);
             return _mm256_cmp_pd(sum, rr, _CMP_NGE_UQ);
         }
