@@ -36,12 +36,23 @@ void indexRange(double lo, double hi, int32_t n, int32_t& first, int32_t& last) 
     last = static_cast<int32_t>(std::clamp(std::floor(hi), -1.0, static_cast<double>(n - 1)));
 }
 
+// Whether, for every pixel index i (0 <= i < 2^31), i - c and (i - c) +- 0.5
+// come out exact. They do when c is a float with 8 <= |c| < 2^23: its last
+// bit is worth from 2^-20 to 2^-1, so each is a multiple of that bit and below
+// 2^32 in size, which takes at most 52 of a double's 53 bits. At c = 0 they
+// are whole numbers and halves.
+bool edgesExact(double c) {
+    const double size = std::fabs(c);
+    const bool isFloat = static_cast<double>(static_cast<float>(c)) == c;
+    return c == 0.0 || (isFloat && size >= 8.0 && size < 8388608.0);
+}
+
 // The edges of pixels first..last along one axis, relative to the disc's
 // centre c: edge k is the left edge of pixel first + k and the right edge of the
 // pixel before. The pixels' own coverage works the two out apart; they agree
-// whenever the differences are exact, which is all but always. False when they
-// do not, and the pixels then work out their edges themselves.
-// (Both loops run straight through, without a branch, so they vectorise.)
+// whenever the differences are exact, which is all but always, and are
+// compared only where that is not shown beforehand. False when they do not
+// agree, and the pixels then work out their edges themselves.
 bool sharedEdges(double c, int32_t first, int32_t last, std::vector<double>& edges) {
     const int32_t n = last - first + 1;
     edges.resize(static_cast<size_t>(n) + 1);
@@ -49,6 +60,7 @@ bool sharedEdges(double c, int32_t first, int32_t last, std::vector<double>& edg
     e[0] = (first - c) - 0.5;
     for (int32_t k = 0; k < n; ++k)
         e[k + 1] = ((first + k) - c) + 0.5;
+    if (edgesExact(c)) return true;
     int32_t differ = 0;
     for (int32_t k = 1; k < n; ++k)
         differ |= e[k] != ((first + k) - c) - 0.5 ? 1 : 0;
