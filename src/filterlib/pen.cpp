@@ -500,6 +500,30 @@ struct Line {
     uint32_t at(uint32_t p) const { return (p * slope + offset) >> fraction; }
 };
 
+// A line in 8 fraction bits, once more as the high half of a 16-bit product
+// plus a whole number, which takes fewer steps: with offset = 256 q + r
+// (0 <= r < 256) and low the least whole number with low * slope >= 256 r,
+// (p * slope + offset) >> 8 = ((256 p + low) * slope >> 16) + q. For
+// low * slope / 256 lies in r..r + 1 when 0 < slope <= 256, and p * slope + r
+// is a whole number, so adding less than 1 to it changes no quotient by 256;
+// a slope of 0 gives q on both sides. 256 p + low fits a 16-bit lane where
+// low < 256. The line is still checked against all 256 bytes before use.
+struct HighLine {
+    uint32_t slope = 0, low = 0, whole = 0;
+
+    uint32_t at(uint32_t p) const { return (((256 * p + low) * slope) >> 16) + whole; }
+};
+
+// The line in that form, where it takes one.
+bool asHighLine(const Line& line, HighLine& high) {
+    if (line.fraction != 8 || line.slope > 256) return false;
+    const uint32_t r = line.offset % 256;
+    high.slope = line.slope;
+    high.low = line.slope == 0 ? 0 : (256 * r + line.slope - 1) / line.slope;
+    high.whole = line.offset / 256;
+    return high.low < 256;
+}
+
 void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         p[i] = table[p[i]];
@@ -538,6 +562,23 @@ struct WideLine {
                                    dwords(_mm256_unpackhi_epi16(w, zero)));
     }
 };
+
+// The high-half line at 32 bytes: each byte under the low number makes
+// 256 p + low in a 16-bit lane.
+struct HighLineBlock {
+    __m256i slope, low, whole;
+
+    __attribute__((target("avx2"))) explicit HighLineBlock(const HighLine& l)
+        : slope(_mm256_set1_epi16(static_cast<int16_t>(l.slope))),
+          low(_mm256_set1_epi8(static_cast<char>(l.low))),
+          whole(_mm256_set1_epi8(static_cast<char>(l.whole))) {}
+};
+
+__attribute__((target("avx2"))) __m256i onLine(const HighLineBlock& line, __m256i bytes) {
+    const __m256i below = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(line.low, bytes), line.slope);
+    const __m256i above = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(line.low, bytes), line.slope);
+    return _mm256_add_epi8(_mm256_packus_epi16(below, above), line.whole);
+}
 
 // The line at 32 bytes, in the 16-bit lanes of two registers. Unpacking each
 // 128-bit half against zero and packing back keeps the bytes in their order;
@@ -621,6 +662,7 @@ class WholeBlend {
         for (int32_t p = 0; p < 256; ++p)
             bytes_[p] = detail::penBlend(static_cast<uint8_t>(p), value, strength);
         onLine_ = fitLine();
+        high_ = onLine_ && asHighLine(line_, highLine_) && givesTable(highLine_);
         value_ = value;
         strength_ = strength;
     }
@@ -628,7 +670,9 @@ class WholeBlend {
     void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
 #ifdef WEX_PEN_AVX2
         if (onLine_ && haveAvx2()) {
-            if (line_.fraction == 8)
+            if (high_)
+                lineRuns(P, runs, HighLineBlock(highLine_), bytes_.data());
+            else if (line_.fraction == 8)
                 lineRuns(P, runs, NarrowLine(line_), bytes_.data());
             else
                 lineRuns(P, runs, WideLine(line_), bytes_.data());
@@ -659,21 +703,23 @@ class WholeBlend {
                 offset = std::max(offset, int64_t{bytes_[p]} * scale - p * slope);
             if (255 * slope + offset >= limit) continue;
             line_ = {static_cast<uint32_t>(slope), static_cast<uint32_t>(offset), fraction};
-            if (givesTable()) return true;
+            if (givesTable(line_)) return true;
         }
         return false;
     }
 
-    bool givesTable() const {
+    template <typename AnyLine>
+    bool givesTable(const AnyLine& line) const {
         for (uint32_t p = 0; p < 256; ++p)
-            if (line_.at(p) != bytes_[p]) return false;
+            if (line.at(p) != bytes_[p]) return false;
         return true;
     }
 
     double value_ = 0.0, strength_ = -1.0;
     std::array<uint8_t, 256> bytes_{};
-    bool onLine_ = false;
+    bool onLine_ = false, high_ = false;
     Line line_;
+    HighLine highLine_;
 };
 
 // A rim pixel takes the blend at its share of the strength.

@@ -1,8 +1,9 @@
 // The round pen against the plain per-pixel loop, byte for byte, where its
 // faster paths part from it: whole pixels along a line in 16-bit or 32-bit
-// lanes or through the table, in runs around the 16-byte blocks; rim pixels
-// with their exact share; centres on quarter pixels; discs clipped by every
-// edge and corner of the plane.
+// lanes or through the table, in runs around the 8, 16 and 32-byte blocks;
+// rim pixels with their exact share; runs' ends found four rows at a time;
+// centres on quarter pixels; discs clipped by every edge and corner of the
+// plane.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,16 +20,17 @@ struct Blend {
     float value, opacity;
 };
 
-// A line in 8 fraction bits (snow: 255 at 0.2), one that needs 16 (0 at
-// 0.3), none (200 at 0.5, whose halves round to even), full strength, and
-// odd values and opacities.
-const Blend kBlends[] = {{255.0f, 0.2f}, {0.0f, 0.3f},   {200.0f, 0.5f},
-                         {255.0f, 1.0f}, {17.0f, 0.77f}, {128.5f, 0.05f}};
+// A line in 8 fraction bits that the pen works out as the high half of a
+// product (snow: 255 at 0.2) and one it cannot (200 at 0.001), one that needs
+// 16 (0 at 0.3), none (200 at 0.5, whose halves round to even), full
+// strength, and odd values and opacities.
+const Blend kBlends[] = {{255.0f, 0.2f}, {200.0f, 0.001f}, {0.0f, 0.3f},   {200.0f, 0.5f},
+                         {255.0f, 1.0f}, {17.0f, 0.77f},   {128.5f, 0.05f}};
 
-// Radii whose whole runs fall around the 16-byte blocks (diameters 14..18
-// and 30..34), tiny discs and large ones.
-const float kRadii[] = {0.3f,  1.0f,   7.0f,  7.5f,  8.0f,  8.25f, 8.5f, 9.0f,
-                        15.0f, 15.75f, 16.0f, 16.5f, 17.0f, 31.9f, 40.0f};
+// Radii whose whole runs fall around the blocks (diameters 14..18, 30..34
+// and 64), tiny discs and large ones.
+const float kRadii[] = {0.3f,  1.0f,   7.0f,  7.5f,  8.0f,  8.25f, 8.5f,  9.0f,
+                        15.0f, 15.75f, 16.0f, 16.5f, 17.0f, 31.9f, 32.5f, 40.0f};
 
 TEST(RoundPen, MatchesThePlainLoop) {
     constexpr int32_t W = 61, H = 47;
