@@ -102,9 +102,8 @@ std::vector<SnowFlake> newSnowFlakes(int32_t count, float speed, float wind, int
 }
 
 void drawFlake(EffectFrame& f, const SnowFlake& flake, float radius) {
-    for (int c = 0; c < 3; ++c)
-        filterlib::AAcpen(f.D.channel(c).data(), flake.x, flake.y, radius, 255.0f, 0.2f, f.W + 1,
-                          f.H + 1);
+    uint8_t* const planes[3] = {f.D.r.data(), f.D.g.data(), f.D.b.data()};
+    filterlib::AAcpenPlanes(planes, flake.x, flake.y, radius, 255.0f, 0.2f, f.W + 1, f.H + 1);
 }
 
 // A flake that drifts more than margin beyond one edge comes back at the

@@ -45,6 +45,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace wex::filterlib {
@@ -281,6 +282,11 @@ void GoodTransform_32(const uint8_t* sR, const uint8_t* sG, const uint8_t* sB, c
 // row included); the disc is clipped to it. opacity is limited to 0..1.
 void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opacity, int32_t PW,
             int32_t PH);
+
+// The same disc blended into each of the planes, with the bytes separate calls
+// for each plane in turn would give: the disc's shape is found once for all.
+void AAcpenPlanes(std::span<uint8_t* const> planes, float x, float y, float radius, float value,
+                  float opacity, int32_t PW, int32_t PH);
 
 // --- Rank filter ------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -20,6 +21,15 @@ namespace wex::filterlib {
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WEX_PEN_AVX2 1
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
 // First and last index of 0..n-1 within [lo, hi]; first > last when none. The
 // bounds are limited before conversion so that far-off discs cannot overflow.
 void indexRange(double lo, double hi, int32_t n, int32_t& first, int32_t& last) {
@@ -27,20 +37,35 @@ void indexRange(double lo, double hi, int32_t n, int32_t& first, int32_t& last) 
     last = static_cast<int32_t>(std::clamp(std::floor(hi), -1.0, static_cast<double>(n - 1)));
 }
 
+// Whether, for every pixel index i (0 <= i < 2^31), i - c and (i - c) +- 0.5
+// come out exact. They do when c is a float with 8 <= |c| < 2^23: its last
+// bit is worth from 2^-20 to 2^-1, so each is a multiple of that bit and below
+// 2^32 in size, which takes at most 52 of a double's 53 bits. At c = 0 they
+// are whole numbers and halves.
+bool edgesExact(double c) {
+    const double size = std::fabs(c);
+    const bool isFloat = static_cast<double>(static_cast<float>(c)) == c;
+    return c == 0.0 || (isFloat && size >= 8.0 && size < 8388608.0);
+}
+
 // The edges of pixels first..last along one axis, relative to the disc's
 // centre c: edge k is the left edge of pixel first + k and the right edge of the
 // pixel before. The pixels' own coverage works the two out apart; they agree
-// whenever the differences are exact, which is all but always. False when they
-// do not, and the pixels then work out their edges themselves.
+// whenever the differences are exact, which is all but always, and are
+// compared only where that is not shown beforehand. False when they do not
+// agree, and the pixels then work out their edges themselves.
 bool sharedEdges(double c, int32_t first, int32_t last, std::vector<double>& edges) {
-    edges.assign(static_cast<size_t>(last - first) + 2, 0.0);
-    edges[0] = (first - c) - 0.5;
-    for (int32_t i = first; i <= last; ++i) {
-        const double right = (i - c) + 0.5;
-        if (i < last && right != ((i + 1) - c) - 0.5) return false;
-        edges[static_cast<size_t>(i - first) + 1] = right;
-    }
-    return true;
+    const int32_t n = last - first + 1;
+    edges.resize(static_cast<size_t>(n) + 1);
+    double* e = edges.data();
+    e[0] = (first - c) - 0.5;
+    for (int32_t k = 0; k < n; ++k)
+        e[k + 1] = ((first + k) - c) + 0.5;
+    if (edgesExact(c)) return true;
+    int32_t differ = 0;
+    for (int32_t k = 1; k < n; ++k)
+        differ |= e[k] != ((first + k) - c) - 0.5 ? 1 : 0;
+    return differ == 0;
 }
 
 // v held to lo..hi (NaN to lo, and 0 <= lo) and rounded up, or down: where an
@@ -81,9 +106,9 @@ void runAround(int32_t centre, double from, double to, int32_t first, int32_t la
         --hi;
 }
 
-// Half the width of the disc's chord at height h from its centre.
-double halfChord(double r, double h) {
-    return std::sqrt(std::max(0.0, r * r - h * h));
+// Half the width of the disc's chord at the height whose square is h2.
+double halfChord(double r, double h2) {
+    return std::sqrt(std::max(0.0, r * r - h2));
 }
 
 // For count pixels from first on along one axis, the squared distances along it
@@ -108,13 +133,13 @@ struct DiscBox {
     double x = 0.0, y = 0.0, r = 0.0;
     int32_t x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     int32_t centre = 0;  // the column nearest the centre
-    // Per column and per row: the squared distances along the axis to its
-    // pixels' nearest and farthest points.
-    std::vector<double> nearX, farX, nearY, farY;
-    // Per row: half the widths of the runs it touches and covers whole, from
-    // the chords at its nearest and farthest points. Only estimates, worked out
-    // for all rows at once so that the square roots overlap.
-    std::vector<double> touchHalf, wholeHalf;
+    // Per row (rounded up to a multiple of four): the squared distances along
+    // the axis to its pixels' nearest and farthest points.
+    std::vector<double> nearY, farY;
+    // Per row, where settled is set: the columns that end the run of pixels
+    // the disc touches and the run it covers whole (see settleRows).
+    std::vector<int32_t> touchLo, touchHi, wholeLo, wholeHi;
+    std::vector<uint8_t> settled;
     // Per column edge and per row edge, when neighbouring pixels agree on the
     // edges they share (see sharedEdges), by the fast path where it is taken.
     bool shared = false, fast = false;
@@ -132,16 +157,7 @@ struct DiscBox {
         y1 = bottom;
         centre = static_cast<int32_t>(
             std::clamp(std::nearbyint(x), static_cast<double>(x0), static_cast<double>(x1)));
-        axisReach(x, x0, static_cast<size_t>(x1 - x0) + 1, nearX, farX);
-        const size_t rows = static_cast<size_t>(y1 - y0) + 1;
-        axisReach(y, y0, rows, nearY, farY);
-        touchHalf.resize(rows);
-        wholeHalf.resize(rows);
-        for (size_t l = 0; l < rows; ++l) {
-            const double dy = (y0 + static_cast<int32_t>(l)) - y;
-            touchHalf[l] = halfChord(r, std::max(0.0, std::fabs(dy) - 0.5)) + 0.5;
-            wholeHalf[l] = halfChord(r, std::fabs(dy) + 0.5) - 0.5;
-        }
+        settleRows();
         shared = sharedEdges(x, x0, x1, columnEdges) && sharedEdges(y, y0, y1, rowEdges);
         if (!shared) return;
         fast = detail::fastRim();
@@ -150,9 +166,146 @@ struct DiscBox {
 
     // !discMisses and discCovers for the pixel in column i of the plane and row l
     // of the box.
-    bool touches(int32_t i, size_t l) const { return !(nearX[i - x0] + nearY[l] >= r * r); }
-    bool covers(int32_t i, size_t l) const { return farX[i - x0] + farY[l] <= r * r; }
+    bool touches(int32_t i, size_t l) const {
+        return !(detail::discNearSquared(i - x) + nearY[l] >= r * r);
+    }
+    bool covers(int32_t i, size_t l) const {
+        return detail::discFarSquared(i - x) + farY[l] <= r * r;
+    }
+
+    void settleRows();
+#ifdef WEX_PEN_AVX2
+    void settleRowsFourAtOnce(size_t rows);
+#endif
 };
+
+#ifdef WEX_PEN_AVX2
+// The disc's tests on four rows at once, for one column a row given as a
+// double: discMisses and discCovers with the same bits. Rounding to nearest
+// treats a value and its negation alike, so with d = i - x the larger of
+// d - 0.5 and -(d + 0.5) is |d| - 0.5, rounded as either, and the larger of
+// |d - 0.5| and |d + 0.5| is |d| + 0.5: discNearSquared and discFarSquared
+// in fewer steps.
+struct FourRows {
+    __m256d x, rr, nearY, farY;
+
+    template <bool kWhole>
+    __attribute__((target("avx2"))) __m256d holds(__m256d i) const {
+        const __m256d half = _mm256_set1_pd(0.5);
+        const __m256d away = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(i, x));
+        if constexpr (kWhole) {
+            const __m256d farthest = _mm256_add_pd(away, half);
+            const __m256d sum = _mm256_add_pd(_mm256_mul_pd(farthest, farthest), farY);
+            return _mm256_cmp_pd(sum, rr, _CMP_LE_OQ);
+        } else {
+            const __m256d nearest = _mm256_max_pd(_mm256_setzero_pd(), _mm256_sub_pd(away, half));
+            const __m256d sum = _mm256_add_pd(_mm256_mul_pd(nearest, nearest), nearY);
+            return _mm256_cmp_pd(sum, rr, _CMP_NGE_UQ);
+        }
+    }
+};
+
+__attribute__((target("avx2"))) __m256d allSet() {
+    return _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+}
+
+__attribute__((target("avx2"))) __m256d notSet(__m256d mask) {
+    return _mm256_xor_pd(mask, allSet());
+}
+
+// Whether lo..hi, estimates of the ends of a run about the centre column
+// within first..last, are its ends: the test holds at both, and fails one
+// column further out (or the box ends there). The test fails more the further
+// out a column lies, so then the run is exactly lo..hi.
+template <bool kWhole>
+__attribute__((target("avx2"))) __m256d areEnds(const FourRows& rows, __m256d lo, __m256d hi,
+                                                __m256d first, __m256d last) {
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d loBounded = _mm256_or_pd(_mm256_cmp_pd(lo, first, _CMP_EQ_OQ),
+                                           notSet(rows.holds<kWhole>(_mm256_sub_pd(lo, one))));
+    const __m256d hiBounded = _mm256_or_pd(_mm256_cmp_pd(hi, last, _CMP_EQ_OQ),
+                                           notSet(rows.holds<kWhole>(_mm256_add_pd(hi, one))));
+    return _mm256_and_pd(_mm256_and_pd(loBounded, hiBounded),
+                         _mm256_and_pd(rows.holds<kWhole>(lo), rows.holds<kWhole>(hi)));
+}
+
+// v rounded up and held to lo..hi, or rounded down.
+__attribute__((target("avx2"))) __m256d heldCeil(__m256d v, __m256d lo, __m256d hi) {
+    return _mm256_min_pd(_mm256_max_pd(_mm256_ceil_pd(v), lo), hi);
+}
+
+__attribute__((target("avx2"))) __m256d heldFloor(__m256d v, __m256d lo, __m256d hi) {
+    return _mm256_min_pd(_mm256_max_pd(_mm256_floor_pd(v), lo), hi);
+}
+
+__attribute__((target("avx2"))) void storeColumns(int32_t* to, __m256d columns) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(columns));
+}
+
+// The rows four at a time: their runs' ends estimated from the chords at the
+// pixels' nearest and farthest points, then confirmed by the tests
+// themselves; rows where an estimate is off stay open. A row where the disc
+// misses the centre column has no run, one where it does not cover it whole
+// no run of whole pixels; their ends are then where rowRuns ends empty runs.
+__attribute__((target("avx2"))) void DiscBox::settleRowsFourAtOnce(size_t rows) {
+    const __m256d rr = _mm256_set1_pd(r * r), cx = _mm256_set1_pd(x);
+    const __m256d first = _mm256_set1_pd(x0), last = _mm256_set1_pd(x1);
+    const __m256d middle = _mm256_set1_pd(centre);
+    const __m256d zero = _mm256_setzero_pd(), half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0);
+    // The centre column's own distances, as touches and covers take them.
+    const __m256d nearCentre = _mm256_set1_pd(detail::discNearSquared(centre - x));
+    const __m256d farCentre = _mm256_set1_pd(detail::discFarSquared(centre - x));
+    for (size_t l = 0; l < rows; l += 4) {
+        const FourRows four{cx, rr, _mm256_loadu_pd(&nearY[l]), _mm256_loadu_pd(&farY[l])};
+        const __m256d touchHalf =
+            _mm256_add_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, four.nearY))), half);
+        const __m256d wholeHalf =
+            _mm256_sub_pd(_mm256_sqrt_pd(_mm256_max_pd(zero, _mm256_sub_pd(rr, four.farY))), half);
+        __m256d tLo = heldCeil(_mm256_sub_pd(cx, touchHalf), first, middle);
+        __m256d tHi = heldFloor(_mm256_add_pd(cx, touchHalf), middle, last);
+        __m256d wLo = heldCeil(_mm256_sub_pd(cx, wholeHalf), first, middle);
+        __m256d wHi = heldFloor(_mm256_add_pd(cx, wholeHalf), middle, last);
+        const __m256d touched =
+            _mm256_cmp_pd(_mm256_add_pd(nearCentre, four.nearY), rr, _CMP_NGE_UQ);
+        const __m256d whole = _mm256_and_pd(
+            touched, _mm256_cmp_pd(_mm256_add_pd(farCentre, four.farY), rr, _CMP_LE_OQ));
+        // rowRuns looks for the whole run within the touched one.
+        const __m256d within =
+            _mm256_and_pd(_mm256_cmp_pd(wLo, tLo, _CMP_GE_OQ), _mm256_cmp_pd(wHi, tHi, _CMP_LE_OQ));
+        const __m256d wholeKnown = _mm256_or_pd(
+            notSet(whole), _mm256_and_pd(within, areEnds<true>(four, wLo, wHi, first, last)));
+        const __m256d known =
+            _mm256_or_pd(notSet(touched),
+                         _mm256_and_pd(areEnds<false>(four, tLo, tHi, first, last), wholeKnown));
+        tLo = _mm256_blendv_pd(_mm256_add_pd(last, one), tLo, touched);
+        tHi = _mm256_blendv_pd(last, tHi, touched);
+        wLo = _mm256_blendv_pd(_mm256_add_pd(tHi, one), wLo, whole);
+        wHi = _mm256_blendv_pd(tHi, wHi, whole);
+        storeColumns(&touchLo[l], tLo);
+        storeColumns(&touchHi[l], tHi);
+        storeColumns(&wholeLo[l], wLo);
+        storeColumns(&wholeHi[l], wHi);
+        const int mask = _mm256_movemask_pd(known);
+        for (size_t k = 0; k < 4; ++k)
+            settled[l + k] = static_cast<uint8_t>((mask >> k) & 1);
+    }
+}
+#endif
+
+// The rows' reaches, and the ends of their runs where four rows at a time
+// settle them; rowRuns walks the tests in the rows left open.
+void DiscBox::settleRows() {
+    const size_t rows = static_cast<size_t>(y1 - y0) + 1;
+    const size_t padded = (rows + 3) & ~size_t{3};
+    axisReach(y, y0, padded, nearY, farY);
+    for (std::vector<int32_t>* ends : {&touchLo, &touchHi, &wholeLo, &wholeHi})
+        ends->resize(padded);
+    settled.assign(padded, 0);
+#ifdef WEX_PEN_AVX2
+    if (haveAvx2()) settleRowsFourAtOnce(rows);
+#endif
+}
 
 using detail::Span;
 
@@ -187,14 +340,24 @@ std::array<uint32_t, 5> shapeKey(float x, float y, float radius, int32_t PW, int
 // whole; the rim is what lies between, left and right. The tests fail more the
 // further a pixel lies from the centre, so each run is exactly the pixels
 // passing its test: discCoverage takes the partial area of every rim pixel.
+// Rows settleRows left open walk the tests from estimates of the runs' ends.
 void rowRuns(const DiscBox& d, size_t l, Span& left, Span& whole, Span& right) {
     int32_t touchLo, touchHi, lo, hi;
-    runAround(
-        d.centre, d.x - d.touchHalf[l], d.x + d.touchHalf[l], d.x0, d.x1,
-        [&](int32_t i) { return d.touches(i, l); }, touchLo, touchHi);
-    runAround(
-        d.centre, d.x - d.wholeHalf[l], d.x + d.wholeHalf[l], touchLo, touchHi,
-        [&](int32_t i) { return d.covers(i, l); }, lo, hi);
+    if (d.settled[l]) {
+        touchLo = d.touchLo[l];
+        touchHi = d.touchHi[l];
+        lo = d.wholeLo[l];
+        hi = d.wholeHi[l];
+    } else {
+        const double touchHalf = halfChord(d.r, d.nearY[l]) + 0.5;
+        const double wholeHalf = halfChord(d.r, d.farY[l]) - 0.5;
+        runAround(
+            d.centre, d.x - touchHalf, d.x + touchHalf, d.x0, d.x1,
+            [&](int32_t i) { return d.touches(i, l); }, touchLo, touchHi);
+        runAround(
+            d.centre, d.x - wholeHalf, d.x + wholeHalf, touchLo, touchHi,
+            [&](int32_t i) { return d.covers(i, l); }, lo, hi);
+    }
     left = {touchLo - d.x0, lo - d.x0};
     whole = {lo - d.x0, hi + 1 - d.x0};
     right = {hi + 1 - d.x0, touchHi + 1 - d.x0};
@@ -224,15 +387,23 @@ void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
     starts.resize(count);
     lefts.resize(count);
     rights.resize(count);
-    shape.whole.clear();
-    size_t rimSpans = 0;
+    // Each row's whole run is written, and counted only when it is not empty:
+    // no branch on it, and no reloading of the buffers' addresses.
+    shape.whole.resize(count);
+    DiscShape::Run* runs = shape.whole.data();
+    ptrdiff_t* start = starts.data();
+    Span* left = lefts.data();
+    Span* right = rights.data();
+    size_t wholeRuns = 0, rimSpans = 0;
     for (size_t l = 0; l < count; ++l) {
-        starts[l] = ptrdiff_t{PW} * (d.y0 + static_cast<int64_t>(l)) + d.x0;
+        start[l] = ptrdiff_t{PW} * (d.y0 + static_cast<int64_t>(l)) + d.x0;
         Span whole;
-        rowRuns(d, l, lefts[l], whole, rights[l]);
-        if (!whole.empty()) shape.whole.push_back({starts[l] + whole.from, whole.size()});
-        rimSpans += static_cast<size_t>(lefts[l].size() + rights[l].size());
+        rowRuns(d, l, left[l], whole, right[l]);
+        runs[wholeRuns] = {start[l] + whole.from, whole.size()};
+        wholeRuns += whole.empty() ? 0 : 1;
+        rimSpans += static_cast<size_t>(left[l].size() + right[l].size());
     }
+    shape.whole.resize(wholeRuns);
     shape.rimAt.resize(rimSpans + detail::kRimSlack);
     shape.rimCover.resize(rimSpans + detail::kRimSlack);
     ptrdiff_t* at = shape.rimAt.data();
@@ -278,45 +449,38 @@ struct Line {
     uint32_t at(uint32_t p) const { return (p * slope + offset) >> fraction; }
 };
 
+// A line in 8 fraction bits, once more as the high half of a 16-bit product
+// plus a whole number, which takes fewer steps: with offset = 256 q + r
+// (0 <= r < 256) and low the least whole number with low * slope >= 256 r,
+// (p * slope + offset) >> 8 = ((256 p + low) * slope >> 16) + q. For
+// low * slope / 256 lies in r..r + 1 when 0 < slope <= 256, and p * slope + r
+// is a whole number, so adding less than 1 to it changes no quotient by 256;
+// a slope of 0 gives q on both sides. 256 p + low fits a 16-bit lane where
+// low < 256. The line is still checked against all 256 bytes before use.
+struct HighLine {
+    uint32_t slope = 0, low = 0, whole = 0;
+
+    uint32_t at(uint32_t p) const { return (((256 * p + low) * slope) >> 16) + whole; }
+};
+
+// The line in that form, where it takes one.
+bool asHighLine(const Line& line, HighLine& high) {
+    if (line.fraction != 8 || line.slope > 256) return false;
+    const uint32_t r = line.offset % 256;
+    high.slope = line.slope;
+    high.low = line.slope == 0 ? 0 : (256 * r + line.slope - 1) / line.slope;
+    high.whole = line.offset / 256;
+    return high.low < 256;
+}
+
 void tableRun(uint8_t* __restrict p, const uint8_t* __restrict table, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
         p[i] = table[p[i]];
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define WEX_PEN_LINE_AVX2 1
+#ifdef WEX_PEN_AVX2
 
-// The runs are short (a disc's chords), too short for a vectorised loop's body
-// to take much of them. With AVX2 they go in blocks of 16 bytes, the last
-// block ending at the run's end and overlapping the one before; its bytes are
-// read before any of the run is written, so the overlap is written twice with
-// the same values. Shorter runs, and processors without AVX2, take the table.
-constexpr int32_t kLineBlock = 16;
-
-// The line at sixteen bytes, 16 fraction bits: in 32-bit lanes, eight at a time.
-struct WideLine {
-    __m256i slope, offset;
-
-    __attribute__((target("avx2"))) explicit WideLine(const Line& l)
-        : slope(_mm256_set1_epi32(static_cast<int32_t>(l.slope))),
-          offset(_mm256_set1_epi32(static_cast<int32_t>(l.offset))) {}
-
-    __attribute__((target("avx2"))) __m256i words(__m128i p) const {
-        const __m256i w = _mm256_cvtepu8_epi32(p);
-        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(w, slope), offset), 16);
-    }
-
-    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
-        const __m256i low = words(bytes);
-        const __m256i high = words(_mm_srli_si128(bytes, 8));
-        // Every value of the line is a byte, so the saturating packs keep it whole.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
-        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
-                                _mm256_extracti128_si256(packed, 1));
-    }
-};
-
-// The line at sixteen bytes, 8 fraction bits: in 16-bit lanes, all at once.
+// The line at 8 fraction bits: in 16-bit lanes.
 struct NarrowLine {
     __m256i slope, offset;
 
@@ -324,13 +488,94 @@ struct NarrowLine {
         : slope(_mm256_set1_epi16(static_cast<int16_t>(l.slope))),
           offset(_mm256_set1_epi16(static_cast<int16_t>(l.offset))) {}
 
-    __attribute__((target("avx2"))) __m128i operator()(__m128i bytes) const {
-        const __m256i w = _mm256_cvtepu8_epi16(bytes);
-        const __m256i v =
-            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, slope), offset), 8);
-        return _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    __attribute__((target("avx2"))) __m256i words(__m256i w) const {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(w, slope), offset), 8);
     }
 };
+
+// The line at 16 fraction bits: in 32-bit lanes.
+struct WideLine {
+    __m256i slope, offset;
+
+    __attribute__((target("avx2"))) explicit WideLine(const Line& l)
+        : slope(_mm256_set1_epi32(static_cast<int32_t>(l.slope))),
+          offset(_mm256_set1_epi32(static_cast<int32_t>(l.offset))) {}
+
+    __attribute__((target("avx2"))) __m256i dwords(__m256i d) const {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(d, slope), offset), 16);
+    }
+
+    __attribute__((target("avx2"))) __m256i words(__m256i w) const {
+        const __m256i zero = _mm256_setzero_si256();
+        return _mm256_packus_epi32(dwords(_mm256_unpacklo_epi16(w, zero)),
+                                   dwords(_mm256_unpackhi_epi16(w, zero)));
+    }
+};
+
+// The high-half line at 32 bytes: each byte under the low number makes
+// 256 p + low in a 16-bit lane.
+struct HighLineBlock {
+    __m256i slope, low, whole;
+
+    __attribute__((target("avx2"))) explicit HighLineBlock(const HighLine& l)
+        : slope(_mm256_set1_epi16(static_cast<int16_t>(l.slope))),
+          low(_mm256_set1_epi8(static_cast<char>(l.low))),
+          whole(_mm256_set1_epi8(static_cast<char>(l.whole))) {}
+};
+
+__attribute__((target("avx2"))) __m256i onLine(const HighLineBlock& line, __m256i bytes) {
+    const __m256i below = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(line.low, bytes), line.slope);
+    const __m256i above = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(line.low, bytes), line.slope);
+    return _mm256_add_epi8(_mm256_packus_epi16(below, above), line.whole);
+}
+
+// The line at 32 bytes, in the 16-bit lanes of two registers. Unpacking each
+// 128-bit half against zero and packing back keeps the bytes in their order;
+// every value of the line is a byte, so the saturating packs keep it whole.
+template <typename Block>
+__attribute__((target("avx2"))) __m256i onLine(const Block& line, __m256i bytes) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_packus_epi16(line.words(_mm256_unpacklo_epi8(bytes, zero)),
+                               line.words(_mm256_unpackhi_epi8(bytes, zero)));
+}
+
+// The runs are short (a disc's chords, 30 bytes on average), so what a run
+// costs beyond its bytes counts. A run is laid in blocks that cover it
+// exactly, the last block ending at the run's end and overlapping the one
+// before where the length is no multiple of the block: from 32 bytes on, in
+// 32-byte blocks; from 16, as two 16-byte halves of one register; from 8, as
+// two 8-byte quarters. Every block is read before the overlap is written, so
+// the overlap is written twice with the same values. Shorter runs take the
+// table.
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun32(uint8_t* p, int32_t n, const Block& line) {
+    auto* last = reinterpret_cast<__m256i*>(p + n - 32);
+    const __m256i lastBlock = onLine(line, _mm256_loadu_si256(last));
+    for (int32_t i = 0; i + 32 < n; i += 32) {
+        auto* block = reinterpret_cast<__m256i*>(p + i);
+        _mm256_storeu_si256(block, onLine(line, _mm256_loadu_si256(block)));
+    }
+    _mm256_storeu_si256(last, lastBlock);
+}
+
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun16(uint8_t* p, int32_t n, const Block& line) {
+    auto* first = reinterpret_cast<__m128i*>(p);
+    auto* last = reinterpret_cast<__m128i*>(p + n - 16);
+    const __m256i both = onLine(line, _mm256_loadu2_m128i(last, first));
+    _mm256_storeu2_m128i(last, first, both);
+}
+
+template <typename Block>
+__attribute__((target("avx2"))) void lineRun8(uint8_t* p, int32_t n, const Block& line) {
+    auto* first = reinterpret_cast<__m128i*>(p);
+    auto* last = reinterpret_cast<__m128i*>(p + n - 8);
+    const __m128i both = _mm256_castsi256_si128(onLine(
+        line,
+        _mm256_castsi128_si256(_mm_unpacklo_epi64(_mm_loadl_epi64(first), _mm_loadl_epi64(last)))));
+    _mm_storel_epi64(first, both);
+    _mm_storel_epi64(last, _mm_unpackhi_epi64(both, both));
+}
 
 template <typename Block>
 __attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<DiscShape::Run>& runs,
@@ -338,24 +583,17 @@ __attribute__((target("avx2"))) void lineRuns(uint8_t* P, const std::vector<Disc
     for (const DiscShape::Run& run : runs) {
         uint8_t* p = P + run.at;
         const int32_t n = run.length;
-        if (n < kLineBlock) {
+        if (n >= 32)
+            lineRun32(p, n, line);
+        else if (n >= 16)
+            lineRun16(p, n, line);
+        else if (n >= 8)
+            lineRun8(p, n, line);
+        else
             tableRun(p, table, n);
-            continue;
-        }
-        auto* last = reinterpret_cast<__m128i*>(p + n - kLineBlock);
-        const __m128i lastBlock = line(_mm_loadu_si128(last));
-        for (int32_t i = 0; i + kLineBlock < n; i += kLineBlock) {
-            auto* block = reinterpret_cast<__m128i*>(p + i);
-            _mm_storeu_si128(block, line(_mm_loadu_si128(block)));
-        }
-        _mm_storeu_si128(last, lastBlock);
     }
 }
 
-bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
 #endif
 
 // A pixel the disc covers whole takes penBlend at the full strength: a function
@@ -373,14 +611,17 @@ class WholeBlend {
         for (int32_t p = 0; p < 256; ++p)
             bytes_[p] = detail::penBlend(static_cast<uint8_t>(p), value, strength);
         onLine_ = fitLine();
+        high_ = onLine_ && asHighLine(line_, highLine_) && givesTable(highLine_);
         value_ = value;
         strength_ = strength;
     }
 
     void apply(uint8_t* P, const std::vector<DiscShape::Run>& runs) const {
-#ifdef WEX_PEN_LINE_AVX2
+#ifdef WEX_PEN_AVX2
         if (onLine_ && haveAvx2()) {
-            if (line_.fraction == 8)
+            if (high_)
+                lineRuns(P, runs, HighLineBlock(highLine_), bytes_.data());
+            else if (line_.fraction == 8)
                 lineRuns(P, runs, NarrowLine(line_), bytes_.data());
             else
                 lineRuns(P, runs, WideLine(line_), bytes_.data());
@@ -411,21 +652,23 @@ class WholeBlend {
                 offset = std::max(offset, int64_t{bytes_[p]} * scale - p * slope);
             if (255 * slope + offset >= limit) continue;
             line_ = {static_cast<uint32_t>(slope), static_cast<uint32_t>(offset), fraction};
-            if (givesTable()) return true;
+            if (givesTable(line_)) return true;
         }
         return false;
     }
 
-    bool givesTable() const {
+    template <typename AnyLine>
+    bool givesTable(const AnyLine& line) const {
         for (uint32_t p = 0; p < 256; ++p)
-            if (line_.at(p) != bytes_[p]) return false;
+            if (line.at(p) != bytes_[p]) return false;
         return true;
     }
 
     double value_ = 0.0, strength_ = -1.0;
     std::array<uint8_t, 256> bytes_{};
-    bool onLine_ = false;
+    bool onLine_ = false, high_ = false;
     Line line_;
+    HighLine highLine_;
 };
 
 // A rim pixel takes the blend at its share of the strength.
@@ -449,17 +692,31 @@ void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength)
         P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
 }
 
-void paint(uint8_t* P, const DiscShape& shape, double value, double strength) {
+// Each plane whole before the next, as separate calls paint them, so planes
+// that share bytes take the same blends. Going through the planes a run at a
+// time would be no faster: planes of one size often lie at the same offset in
+// their memory pages, and a load waits for a store to the same offset just
+// before it; and the rim right after the runs finds the plane's rows in the
+// nearest cache.
+void paint(std::span<uint8_t* const> planes, const DiscShape& shape, double value,
+           double strength) {
     thread_local WholeBlend whole;
     whole.set(value, strength);
-    whole.apply(P, shape.whole);
-    paintRim(P, shape, value, strength);
+    for (uint8_t* P : planes) {
+        whole.apply(P, shape.whole);
+        paintRim(P, shape, value, strength);
+    }
 }
 
 }  // namespace
 
 void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opacity, int32_t PW,
             int32_t PH) {
+    AAcpenPlanes({&P, 1}, x, y, radius, value, opacity, PW, PH);
+}
+
+void AAcpenPlanes(std::span<uint8_t* const> planes, float x, float y, float radius, float value,
+                  float opacity, int32_t PW, int32_t PH) {
     if (PW <= 0 || PH <= 0) return;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(value) || !(radius > 0.0f) ||
         !std::isfinite(radius) || !(opacity > 0.0f))
@@ -470,7 +727,7 @@ void AAcpen(uint8_t* P, float x, float y, float radius, float value, float opaci
     indexRange(x - r - 0.5, x + r + 0.5, PW, x0, x1);
     indexRange(y - r - 0.5, y + r + 0.5, PH, y0, y1);
     if (x0 > x1 || y0 > y1) return;
-    paint(P, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
+    paint(planes, shapeOf(x, y, radius, PW, PH, x0, x1, y0, y1), value, strength);
 }
 
 }  // namespace wex::filterlib

@@ -426,15 +426,16 @@ TEST(FilterLibrary, DiscsMatchThePlainLoopAtEveryBlend) {
 }
 
 // Discs whose chords of whole pixels run from none to a few more than two of
-// the 16-byte blocks the pen lays its blend in, at every quarter pixel of
-// the centre, on planes one pixel wide to a little wider than the discs:
-// every pixel as the plain loop paints it, at the effects' blend (which lies
-// on a line) and at one that does not.
+// the 32-byte blocks the pen lays its blend in (and across the 8 and 16 bytes
+// where shorter runs change their blocks), at every quarter pixel of the
+// centre, on planes one pixel wide to a little wider than the discs: every
+// pixel as the plain loop paints it, at the effects' blend (which lies on a
+// line) and at one that does not.
 TEST(FilterLibrary, DiscsOfEveryChordAroundTheBlockLengthMatchThePlainLoop) {
     std::mt19937 rng(16);
     for (const float opacity : {0.2f, 0.5f})
-        for (int32_t pw : {1, 15, 17, 33, 41})
-            for (float radius = 0.5f; radius <= 19.0f; radius += 0.75f)
+        for (int32_t pw : {1, 15, 17, 33, 41, 65, 73})
+            for (float radius = 0.5f; radius <= 35.0f; radius += 0.75f)
                 for (float offset : {0.0f, 0.25f, 0.5f, 0.75f}) {
                     const float x = pw / 2.0f + offset, y = 20.0f + offset;
                     Plane lib = randomPlane(pw - 1, 40, rng);
