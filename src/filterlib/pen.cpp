@@ -142,7 +142,7 @@ struct DiscBox {
     std::vector<uint8_t> settled;
     // Per column edge and per row edge, when neighbouring pixels agree on the
     // edges they share (see sharedEdges), by the fast path where it is taken.
-    bool shared = false, fast = false;
+    bool shared = false;
     detail::RimEdges edges;
     std::vector<double> columnEdges, rowEdges;
 
@@ -160,8 +160,7 @@ struct DiscBox {
         settleRows();
         shared = sharedEdges(x, x0, x1, columnEdges) && sharedEdges(y, y0, y1, rowEdges);
         if (!shared) return;
-        fast = detail::fastRim();
-        edges.set(columnEdges, rowEdges, r, fast);
+        edges.set(columnEdges, rowEdges, r, detail::fastRim());
     }
 
     // !discMisses and discCovers for the pixel in column i of the plane and row l
@@ -410,7 +409,7 @@ void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
     double* cover = shape.rimCover.data();
     const size_t n =
         d.shared ? detail::sharedRim(d.edges, d.r, starts.data(), lefts.data(), rights.data(),
-                                     count, static_cast<size_t>(d.x1 - d.x0) + 2, at, cover, d.fast)
+                                     count, static_cast<size_t>(d.x1 - d.x0) + 2, at, cover)
                  : rimAlone(d, starts.data(), lefts.data(), rights.data(), count, at, cover);
     // Copies of the last pixel fill the last block of four (see DiscShape).
     if (n > 0) {
@@ -422,8 +421,9 @@ void makeShape(DiscShape& shape, const DiscBox& d, int32_t PW) {
     shape.disc = {d.x, d.y, d.r, PW};
 }
 
-// The effects paint each disc into R, G and B in turn, so the last disc's shape
-// is kept (per thread) for the calls that follow with the same disc. (The key
+// Callers painting one plane at a time (AAcpen) paint each disc into R, G and B
+// in turn, so the last disc's shape is kept (per thread) for the calls that
+// follow with the same disc. (The key
 // starts out as no disc's: a disc's radius is above 0.)
 const DiscShape& shapeOf(float x, float y, float radius, int32_t PW, int32_t PH, int32_t x0,
                          int32_t x1, int32_t y0, int32_t y1) {
@@ -682,14 +682,8 @@ void paintRim(uint8_t* P, const DiscShape& shape, double value, double strength)
                   shape.rims > 0 ? shape.rimCover[shape.rims - 1] : 0.0);
         shape.rimTolerance = 0.0;
     }
-    if (detail::fastRim()) {
-        detail::blendRim(P, at, shape.rimCover.data(), shape.rims, value, strength,
-                         shape.rimTolerance, shape.disc);
-        return;
-    }
-    const double* cover = shape.rimCover.data();
-    for (size_t n = 0; n < shape.rims; ++n)
-        P[at[n]] = detail::penBlend(P[at[n]], value, cover[n] * strength);
+    detail::blendRim(P, at, shape.rimCover.data(), shape.rims, value, strength, shape.rimTolerance,
+                     shape.disc);
 }
 
 // Each plane whole before the next, as separate calls paint them, so planes

@@ -111,9 +111,11 @@ size_t sharedRimExact(const RimEdges& edges, double r, const ptrdiff_t* starts, 
 // - the coefficients, each worked out in doubles by the recurrence with
 //   relative error at most 3n u: at most sum 3n u c_n 4^-n / 2 < 0.1 u;
 // - Estrin's scheme with fused steps, on positive coefficients and w >= 0, so
-//   that nothing cancels: each term reaches P through at most 3 steps and
-//   powers of w (w = y^2 with one rounding, then squared up to w^16 with 31)
-//   whose roundings add up to at most 39, so P is within 45 u relative; with
+//   that nothing cancels: the roundings a term meets on its way to P, in the
+//   fused steps (three to five) and in the powers of w it is multiplied by
+//   (w = y^2 with one rounding, each squaring doubling them and adding one, up
+//   to w^16 with 31), add up to at most 42 (for the term times w w^4 w^16),
+//   so P is within 45 u relative; with
 //   the products y w and (y w) P, y w P is within 47 u relative, and
 //   y w P <= asin(1/2) - 1/2 < 0.024: below 1.13 u; the last step adds y in
 //   the same rounding;
@@ -207,8 +209,10 @@ WEX_RIM_TARGET __m256d heldTo(__m256d a, __m256d r) {
 // result x on either side moves the two sides apart by at most u |x| each, and
 // with rr = r^2 every part is at most a small multiple of rr: asin <= pi/2,
 // t sqrt(rr - t^2) <= rr/2, an arc <= 0.79 rr, b xc <= rr/2, a quadrant area
-// <= 0.79 rr. (Nothing underflows: the disc comes in floats, and every nonzero
-// value here stays above 2^-700.)
+// <= 0.79 rr. (Nothing underflows that matters: the disc comes in floats, and
+// every nonzero value here stays above 2^-700, but for the asin's high powers
+// of w at tiny arguments, whose terms then lie far below the result's last
+// bit.)
 // - arc = (t root + rr asin) / 2: apart by at most rr (d/2 + 3.7 u);
 // - a quadrant area, (b xc + arc_a) - arc_xc: by at most rr (d + 12.5 u);
 // - a pixel's ((BR - BL) - TR) + TL, limited to 0..1: by at most
@@ -421,21 +425,22 @@ void RimEdges::set(const std::vector<double>& columns, const std::vector<double>
         part->resize(columns.size() + kRimSlack);
     up.resize(rows.size());
 #ifdef WEX_RIM_AVX2
+    this->fast = fast;
     if (fast) {
         setFast(columns, rows, r, *this);
         tolerance = kToleranceOverSquare * (r * r);
         return;
     }
 #endif
+    this->fast = false;
     setExact(columns, rows, r, *this);
     tolerance = 0.0;
 }
 
 size_t sharedRim(const RimEdges& edges, double r, const ptrdiff_t* starts, const Span* lefts,
-                 const Span* rights, size_t count, size_t columns, ptrdiff_t* at, double* cover,
-                 bool fast) {
+                 const Span* rights, size_t count, size_t columns, ptrdiff_t* at, double* cover) {
 #ifdef WEX_RIM_AVX2
-    if (fast) return sharedRimFast(edges, r, starts, lefts, rights, count, at, cover);
+    if (edges.fast) return sharedRimFast(edges, r, starts, lefts, rights, count, at, cover);
 #endif
     return sharedRimExact(edges, r, starts, lefts, rights, count, columns, at, cover);
 }
@@ -455,11 +460,15 @@ bool rimNeedsExactCover(double value, double strength, double tolerance) {
 void blendRim(uint8_t* P, const ptrdiff_t* at, const double* cover, size_t n, double value,
               double strength, double tolerance, const RimDisc& disc) {
 #ifdef WEX_RIM_AVX2
-    blendRimFast(P, at, cover, n, value, strength, tolerance, disc);
-#else
-    for (size_t i = 0; i < n; ++i)
-        P[at[i]] = penBlend(P[at[i]], value, exactCover(disc, at[i]) * strength);
+    if (fastRim()) {
+        blendRimFast(P, at, cover, n, value, strength, tolerance, disc);
+        return;
+    }
 #endif
+    // Covers from the exact path (tolerance 0) are the exact ones.
+    for (size_t i = 0; i < n; ++i)
+        P[at[i]] = penBlend(P[at[i]], value,
+                            (tolerance > 0.0 ? exactCover(disc, at[i]) : cover[i]) * strength);
 }
 
 }  // namespace wex::filterlib::detail

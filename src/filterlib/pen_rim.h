@@ -38,8 +38,9 @@ struct RimEdges {
     // that four edges load at once.
     std::vector<double> sign, held, heldSquared, arc;
     std::vector<DiscUp> up;  // per row edge
-    // A bound on |a coverage from these parts - the exact coverage|: 0 for the
-    // exact path.
+    // Whether the fast path worked them out, and a bound on |a coverage from
+    // these parts - the exact coverage|: 0 for the exact path.
+    bool fast = false;
     double tolerance = 0.0;
 
     // columns and rows are the edges' offsets from the disc's centre.
@@ -62,10 +63,9 @@ struct Span {
 // edges.up[l + 1]. Writes each rim pixel's offset and coverage to at and cover
 // (with room for all of them and kRimSlack more), row by row, left rim first;
 // returns their count. Pixels whose coverage rounds to 0 are kept: a blend at
-// no strength gives the byte back.
+// no strength gives the byte back. The path is the one that set the edges.
 size_t sharedRim(const RimEdges& edges, double r, const ptrdiff_t* starts, const Span* lefts,
-                 const Span* rights, size_t count, size_t columns, ptrdiff_t* at, double* cover,
-                 bool fast);
+                 const Span* rights, size_t count, size_t columns, ptrdiff_t* at, double* cover);
 
 // Where a disc lies on a plane PW pixels wide: enough to work out the exact
 // coverage of any of its pixels.
@@ -83,9 +83,9 @@ bool rimNeedsExactCover(double value, double strength, double tolerance);
 
 // penBlend of each of the n pixels at P + at[i] at cover[i] * strength, where
 // each cover[i] lies within tolerance of the pixel's exact coverage: the bytes
-// the exact coverage gives. The fast path's blend: only where fastRim(). It
-// takes blocks of four: up to the next multiple of four, at and cover repeat
-// the last pixel (which then takes the same byte twice).
+// the exact coverage gives. Where fastRim() it takes blocks of four: up to the
+// next multiple of four, at and cover repeat the last pixel (which then takes
+// the same byte twice).
 void blendRim(uint8_t* P, const ptrdiff_t* at, const double* cover, size_t n, double value,
               double strength, double tolerance, const RimDisc& disc);
 

@@ -169,9 +169,9 @@ TEST(PenRim, CoverageLiesWithinTheTolerance) {
             edges.set(rim.columns, rim.rows, r, fast);
             std::vector<ptrdiff_t> at(rim.pixels + detail::kRimSlack);
             std::vector<double> cover(at.size());
-            const size_t count = detail::sharedRim(
-                edges, r, rim.starts.data(), rim.lefts.data(), rim.rights.data(), rim.starts.size(),
-                rim.columns.size(), at.data(), cover.data(), fast);
+            const size_t count =
+                detail::sharedRim(edges, r, rim.starts.data(), rim.lefts.data(), rim.rights.data(),
+                                  rim.starts.size(), rim.columns.size(), at.data(), cover.data());
             ASSERT_EQ(count, rim.pixels);
             EXPECT_EQ(edges.tolerance > 0.0, fast);
             for (size_t i = 0; i < count; ++i) {
