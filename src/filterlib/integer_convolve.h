@@ -39,7 +39,8 @@ enum class VectorLevel { plain, avx2, avx512 };
 // the best.
 const std::vector<VectorLevel>& supportedVectorLevels();
 void limitVectorLevel(std::optional<VectorLevel> level);
-// The level integerConvolveRow runs at now.
+// The level the kernels chosen at run time (integerConvolveRow, the round
+// pen's) run at now.
 VectorLevel activeVectorLevel();
 
 // out[x] for x 0..w-1 from the rows around it, each widened by one clamped

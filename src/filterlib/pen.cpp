@@ -13,6 +13,7 @@
 #endif
 
 #include "filterlib/filterlib.h"
+#include "filterlib/integer_convolve.h"
 #include "filterlib/pen_rim.h"
 #include "filterlib/pixel_math.h"
 #include "pixels/row_kernel.h"
@@ -24,9 +25,10 @@ namespace {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define WEX_PEN_AVX2 1
 
+// The processor runs AVX2 and no lower level is asked for (tests ask for each
+// in turn).
 bool haveAvx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return detail::activeVectorLevel() >= detail::VectorLevel::avx2;
 }
 #endif
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "filterlib/integer_convolve.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define WEX_RIM_AVX2 1
@@ -404,8 +406,8 @@ __attribute__((target("avx2,fma"))) void fastAsinBlocks(const double* z, double*
 
 bool fastRim() {
 #ifdef WEX_RIM_AVX2
-    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return have;
+    static const bool haveFma = __builtin_cpu_supports("fma");
+    return haveFma && activeVectorLevel() >= VectorLevel::avx2;
 #else
     return false;
 #endif

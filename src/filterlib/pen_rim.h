@@ -25,7 +25,8 @@ namespace wex::filterlib::detail {
 
 constexpr size_t kRimSlack = 4;
 
-// Whether this processor takes the fast path.
+// Whether the fast path is taken: the processor runs AVX2 and FMA, and no
+// lower vector level is asked for (limitVectorLevel).
 bool fastRim();
 
 // asin(z) for each 0 <= z <= 1 of z[0..n), by the fast path's own asin, which

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filterlib/filterlib.h"
+#include "filterlib/integer_convolve.h"
 #include "filterlib/reference/reference.h"
 #include "fixtures.h"
 
@@ -32,7 +33,15 @@ const Blend kBlends[] = {{255.0f, 0.2f}, {200.0f, 0.001f}, {0.0f, 0.3f},   {200.
 const float kRadii[] = {0.3f,  1.0f,   7.0f,  7.5f,  8.0f,  8.25f, 8.5f,  9.0f,
                         15.0f, 15.75f, 16.0f, 16.5f, 17.0f, 31.9f, 32.5f, 40.0f};
 
-TEST(RoundPen, MatchesThePlainLoop) {
+// Each test runs at every vector level the processor has: the plainer paths
+// are what processors without AVX2 (or FMA) take.
+class RoundPen : public ::testing::TestWithParam<detail::VectorLevel> {
+  protected:
+    void SetUp() override { detail::limitVectorLevel(GetParam()); }
+    void TearDown() override { detail::limitVectorLevel(std::nullopt); }
+};
+
+TEST_P(RoundPen, MatchesThePlainLoop) {
     constexpr int32_t W = 61, H = 47;
     std::mt19937 rng(31);
     // Centres inside, on quarter pixels, and beyond each edge and corner.
@@ -57,7 +66,7 @@ TEST(RoundPen, MatchesThePlainLoop) {
 // then meets pixel corners exactly, where a pixel's nearest or farthest point
 // lies on the circle, and estimates of where a row's runs end from its
 // chords fall on a pixel's edge.
-TEST(RoundPen, DiscsThroughPixelCornersMatchThePlainLoop) {
+TEST_P(RoundPen, DiscsThroughPixelCornersMatchThePlainLoop) {
     constexpr int32_t W = 71, H = 67;
     std::mt19937 rng(11);
     for (float r : {5.0f, 10.0f, 13.0f, 17.0f, 25.0f, 29.0f})
@@ -83,7 +92,7 @@ Plane mostlyBlackAndWhite(int32_t w, int32_t h, std::mt19937& rng) {
 
 // Discs that overlap one another, painted into three planes at once, give
 // the bytes of one call per plane in turn, and of the plain loop.
-TEST(RoundPen, PlanesTogetherMatchOnePlaneAtATime) {
+TEST_P(RoundPen, PlanesTogetherMatchOnePlaneAtATime) {
     constexpr int32_t W = 83, H = 59;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -115,7 +124,7 @@ TEST(RoundPen, PlanesTogetherMatchOnePlaneAtATime) {
 
 // Planes that share bytes (one plane twice, or two a byte apart) take the
 // blends one after another, as separate calls do.
-TEST(RoundPen, PlanesThatShareBytesArePaintedInTurn) {
+TEST_P(RoundPen, PlanesThatShareBytesArePaintedInTurn) {
     constexpr int32_t PW = 41, PH = 31;
     constexpr ptrdiff_t kBytes = PW * PH;
     std::mt19937 rng(3);
@@ -132,6 +141,19 @@ TEST(RoundPen, PlanesThatShareBytesArePaintedInTurn) {
         EXPECT_TRUE(together == inTurn) << "planes " << apart << " bytes apart";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorLevel, RoundPen,
+                         ::testing::ValuesIn(detail::supportedVectorLevels()),
+                         [](const ::testing::TestParamInfo<detail::VectorLevel>& info) {
+                             switch (info.param) {
+                                 case detail::VectorLevel::plain:
+                                     return "plain";
+                                 case detail::VectorLevel::avx2:
+                                     return "avx2";
+                                 default:
+                                     return "avx512";
+                             }
+                         });
 
 }  // namespace
 }  // namespace wex::filterlib::test
